@@ -1,0 +1,61 @@
+// Number/text conversions shared by every window: one rule each, so a number is written into a
+// label the same way everywhere and read back out of a text the same way everywhere.
+//
+// A conversion that cannot give a value returns an empty optional; no function here throws or
+// has undefined behaviour for any input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ql {
+
+// Decimal text with a sign position: '-' before a negative number, one blank before 0 or more.
+// 5 -> " 5", 0 -> " 0", -1 -> "-1". A double must hold a whole number (it is rounded if not).
+std::string dec_text(std::int64_t value);
+std::string dec_text(double whole);
+
+// The same without the blank: 5 -> "5", -1 -> "-1", 4294967295 -> "4294967295".
+std::string plain_dec_text(std::int64_t value);
+std::string plain_dec_text(double whole);
+
+// Upper-case hexadecimal digits of a value in its own width; a negative value is written as its
+// two's complement: hex_text(int16_t{-1}) -> "FFFF", hex_text(int32_t{-1}) -> "FFFFFFFF".
+std::string hex_text(std::int16_t value);
+std::string hex_text(std::int32_t value);
+
+// The leading number of a text, read as a double. Blanks, tabs and line feeds are dropped
+// wherever they stand; "&H"/"&O" prefixes read hexadecimal/octal digits (a value that fits 16
+// bits is taken as 16-bit two's complement, one that fits 32 bits as 32-bit two's complement,
+// a wider one as its plain unsigned value); otherwise the longest decimal number at the start
+// ("+"/"-", digits with one '.', optional exponent). No number at the start gives 0. A decimal
+// number too large for a double reads as an infinity, which every rounding rule refuses.
+double parse_number(std::string_view text);
+
+// Round to the nearest integer, a tie going to the even neighbour; empty when the result does
+// not fit the width (or the input is not finite).
+std::optional<std::int16_t> to_int16(double value);
+std::optional<std::int32_t> to_int32(double value);
+
+// The text, apart from blanks at either end, must be one decimal number as a whole; that number
+// is rounded by to_int32. Empty for "", "3x", "x3", "1 2" and numbers out of range.
+std::optional<std::int32_t> text_to_int32(std::string_view text);
+
+// The unsigned view of a 32-bit value: v + 4294967296 when v is negative, else v.
+double to_unsigned32(std::int32_t value);
+
+// The signed 32-bit twin of a number read from a text: x - 4294967296 when x is above
+// 2147483647, else x. The caller then applies to_int32.
+double to_signed32(double value);
+
+// A number 0 or more by a pattern of '0' digits with an optional '.', e.g. "00" (at least two
+// digits: 7 -> "07") and "0.0000" (exactly four decimals, a tie rounded away from zero:
+// 0.065536 -> "0.0655").
+std::string format_text(double value, std::string_view pattern);
+
+// The text without blanks at its start and end.
+std::string trim_text(std::string_view text);
+
+}  // namespace ql
