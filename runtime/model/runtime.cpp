@@ -1,0 +1,58 @@
+#include "runtime/model/runtime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "runtime/model/controls.h"
+
+namespace ql::rt {
+
+Runtime::Runtime(TimerHost& timers, MessageHost& messages) : timers_(timers), messages_(messages) {}
+
+bool Runtime::dispatch(const std::function<void()>& event) {
+  if (ended_) return false;
+  try {
+    event();
+  } catch (const ProgramEnded&) {
+    return false;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "ql60258: an event handler failed: %s\n", error.what());
+  }
+  return !ended_;
+}
+
+void Runtime::message_box(std::string_view prompt) {
+  if (ended_) return;
+  struct ModalScope {
+    int& depth;
+    explicit ModalScope(int& d) : depth(d) { ++depth; }
+    ~ModalScope() { --depth; }
+  } scope(modal_depth_);
+  messages_.show_message(kApplicationTitle, prompt);
+}
+
+void Runtime::end(int exit_code) {
+  if (!ended_) {
+    ended_ = true;
+    exit_code_ = exit_code;
+    // Copy: disarming edits the list.
+    for (Timer* timer : std::vector<Timer*>(live_timers_)) timer->stop_with_window();
+    if (observer_) observer_->program_ended(exit_code);
+  }
+  throw ProgramEnded{};
+}
+
+void Runtime::timer_due(Timer& timer) {
+  if (ended_ || modal_depth_ > 0 || timer.ticking_ || !timer.armed_) return;
+  dispatch([&timer] {
+    timer.ticking_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{timer.ticking_};
+    if (timer.on_tick) timer.on_tick();
+  });
+}
+
+}  // namespace ql::rt
