@@ -1,0 +1,44 @@
+// The program's command line.
+//
+//   ql60258-panel                       the vendor library libQL60258.so, found by the system
+//   ql60258-panel --driver PATH         the driver library at PATH
+//   ql60258-panel --simulate[=LIST]     simulated cards at the numbers in LIST (default 0,1)
+//   --sim-fail=ROUTINE:STATUS           (repeatable, with --simulate) ROUTINE always returns STATUS
+//   --trace FILE                        writes every driver call to FILE
+//   --help, --version
+#pragma once
+
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/card_driver.h"
+
+namespace ql::app {
+
+struct SimulatedFault {
+  std::string routine;
+  Status32 status = 0;
+};
+
+struct Options {
+  bool simulate = false;
+  std::optional<std::string> driver_path;  // with simulate false; empty: the system's search
+  std::vector<CardNo> simulated_cards;     // with simulate true
+  std::vector<SimulatedFault> faults;      // with simulate true
+  std::optional<std::string> trace_file;
+};
+
+// What the command line asks for: options to run with, or a text to print and an exit status
+// (help, version, or a usage error).
+struct ParsedCommandLine {
+  std::optional<Options> options;
+  std::string text;  // help or version text (stdout), or an error (stderr)
+  int exit_code = 0;
+};
+
+// `arguments` includes the program name, as QCoreApplication::arguments() gives it.
+ParsedCommandLine parse_command_line(const QStringList& arguments);
+
+}  // namespace ql::app

@@ -1,0 +1,47 @@
+#include "app/driver_stack.h"
+
+#include "driver/vendor_library.h"
+#include "simulator/simulated_cards.h"
+
+namespace ql::app {
+
+namespace {
+
+std::unique_ptr<CardDriver> simulated_cards(const Options& options) {
+  auto cards = std::make_unique<sim::SimulatedCards>(options.simulated_cards);
+  for (const SimulatedFault& fault : options.faults) {
+    cards->backdoor().fail(fault.routine, fault.status, sim::FaultRepeat::Always);
+  }
+  return cards;
+}
+
+}  // namespace
+
+DriverStack make_driver_stack(const Options& options) {
+  DriverStack stack;
+  if (options.simulate) {
+    stack.base = simulated_cards(options);
+  } else {
+    LoadResult loaded = load_vendor_library(options.driver_path);
+    if (!loaded.ok()) {
+      stack.error = loaded.error +
+                    "\n\nTo start the panel on simulated cards instead, run:\n"
+                    "    ql60258-panel --simulate";
+      return stack;
+    }
+    stack.base = std::move(loaded.library);
+  }
+
+  if (options.trace_file) {
+    auto opened = FileTraceSink::open(*options.trace_file);
+    if (!opened.sink) {
+      stack.error = opened.error;
+      return stack;
+    }
+    stack.trace_sink = std::move(opened.sink);
+    stack.tracing = std::make_unique<TracingDriver>(*stack.base, *stack.trace_sink);
+  }
+  return stack;
+}
+
+}  // namespace ql::app
