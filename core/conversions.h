@@ -13,7 +13,8 @@
 namespace ql {
 
 // Decimal text with a sign position: '-' before a negative number, one blank before 0 or more.
-// 5 -> " 5", 0 -> " 0", -1 -> "-1". A double must hold a whole number (it is rounded if not).
+// 5 -> " 5", 0 -> " 0", -1 -> "-1". A double must hold a whole number (it is rounded if not,
+// a tie to even; -0.0 gives " 0"). An infinity or NaN gives "inf", "-inf" or "nan".
 std::string dec_text(std::int64_t value);
 std::string dec_text(double whole);
 
@@ -39,8 +40,10 @@ double parse_number(std::string_view text);
 std::optional<std::int16_t> to_int16(double value);
 std::optional<std::int32_t> to_int32(double value);
 
-// The text, apart from blanks at either end, must be one decimal number as a whole; that number
-// is rounded by to_int32. Empty for "", "3x", "x3", "1 2" and numbers out of range.
+// The text, apart from blanks at either end, must be one number as a whole; that number
+// is rounded by to_int32. Empty for "", "3x", "x3", "1 2" and numbers out of range. A number
+// under the leading-number rule counts, so "&H1F" gives 31 and "&HFFFFFFFF" -1 ("&H" alone is no
+// number).
 std::optional<std::int32_t> text_to_int32(std::string_view text);
 
 // The unsigned view of a 32-bit value: v + 4294967296 when v is negative, else v.
@@ -52,10 +55,11 @@ double to_signed32(double value);
 
 // A number 0 or more by a pattern of '0' digits with an optional '.', e.g. "00" (at least two
 // digits: 7 -> "07") and "0.0000" (exactly four decimals, a tie rounded away from zero:
-// 0.065536 -> "0.0655").
+// 0.065536 -> "0.0655"). A tie is judged on the shortest decimal text of the double, so 1.00005
+// gives "1.0001". A negative value keeps its '-' unless it rounds to zero.
 std::string format_text(double value, std::string_view pattern);
 
-// The text without blanks at its start and end.
+// The text without blanks (' ') at its start and end; tabs and line feeds stay.
 std::string trim_text(std::string_view text);
 
 }  // namespace ql
