@@ -1,0 +1,754 @@
+// The Timer window through the model: the time constant with its range and interrupt-rate checks,
+// start, stop and clear, the 100 ms counter monitor, the TC register frame, creation and
+// lifecycle, and the timer/counter running on the simulated card.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "simulator/status_codes.h"
+#include "tests/support/panel_harness.h"
+
+namespace ql {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using testing::PanelHarness;
+namespace tw = timer_window;
+
+constexpr CardNo kCard = 1;  // start-up selects the highest card found: 1 of {0, 1}
+
+std::string call(const std::string& routine, const std::string& arguments, int status = 0) {
+  return routine + "(" + arguments + ") = " + std::to_string(status);
+}
+
+std::string timer_set(std::int64_t value, int status = 0) {
+  return call("QL60258_timer_set", "1, " + std::to_string(value), status);
+}
+
+std::string tc_read(int reg, std::int64_t value, int status = 0) {
+  return call("QL60258_TC_read", "1, " + std::to_string(reg) + ", &" + std::to_string(value),
+              status);
+}
+
+std::string tc_set(int reg, std::int64_t value, int status = 0) {
+  return call("QL60258_TC_set", "1, " + std::to_string(reg) + ", " + std::to_string(value), status);
+}
+
+std::string error_text_of(int status) {
+  return std::string("QL60258 Error   (Code#") + (status < 0 ? "" : " ") + std::to_string(status) +
+         ")";
+}
+
+// The Interrupt window's two boxes the time-constant checks look at.
+enum class Boxes { None, MaskOnly, EnableOnly, Both };
+
+const char* boxes_name(Boxes boxes) {
+  switch (boxes) {
+    case Boxes::None:
+      return "none ticked";
+    case Boxes::MaskOnly:
+      return "tc1 only";
+    case Boxes::EnableOnly:
+      return "enable_irq only";
+    case Boxes::Both:
+      return "tc1 and enable_irq";
+  }
+  return "";
+}
+
+class TimerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(h.start());
+    settle();
+  }
+
+  // Forgets the calls and messages so far.
+  void settle() {
+    h.take_calls();
+    h.take_messages();
+  }
+
+  void tick(Boxes boxes) {
+    const bool mask = boxes == Boxes::MaskOnly || boxes == Boxes::Both;
+    const bool enable = boxes == Boxes::EnableOnly || boxes == Boxes::Both;
+    h.interrupt().tc1.user_set_value(mask ? 1 : 0);
+    h.interrupt().enable_irq.user_set_value(enable ? 1 : 0);
+    settle();
+  }
+
+  // Puts a value into a card register behind the window's back (no trace line).
+  void card_register(int reg, std::int32_t value) {
+    ASSERT_EQ(h.sim.QL60258_TC_set(kCard, static_cast<std::int16_t>(reg), value), sim::kSuccess);
+  }
+
+  sim::CardSnapshot card() { return *h.backdoor().inspect(kCard); }
+  const std::string& main_error() { return h.main().error.caption_now(); }
+
+  PanelHarness h;
+};
+
+// ---- SetTimerValue ("Set timer")
+
+struct SetTimerCase {
+  std::string text;
+  Boxes boxes;
+  std::vector<std::string> calls;
+  std::vector<std::string> messages;
+  std::string box_after;
+};
+
+std::vector<SetTimerCase> set_timer_cases() {
+  const std::string warning(tw::kPreloadWarning);
+  const std::string below(tw::kBelowZero);
+  const std::string over(tw::kOverflow);
+  std::vector<SetTimerCase> cases;
+  for (Boxes boxes : {Boxes::None, Boxes::MaskOnly, Boxes::EnableOnly}) {
+    cases.insert(cases.end(),
+                 {
+                     {"65535", boxes, {timer_set(65535)}, {}, "65535"},
+                     {"65536", boxes, {timer_set(65536)}, {}, "65536"},
+                     {"0", boxes, {timer_set(0)}, {}, "0"},
+                     {"-1", boxes, {}, {below}, "0"},
+                     {"", boxes, {timer_set(0)}, {}, ""},
+                     {"abc", boxes, {timer_set(0)}, {}, "abc"},
+                     {"2.5", boxes, {timer_set(2)}, {}, "2.5"},
+                     {"65535.5", boxes, {timer_set(65536)}, {}, "65535.5"},
+                     {"4294967295", boxes, {timer_set(-1)}, {}, "4294967295"},
+                     {"2147483648", boxes, {timer_set(-2147483648LL)}, {}, "2147483648"},
+                     {"2147483647", boxes, {timer_set(2147483647)}, {}, "2147483647"},
+                     {"4294967296", boxes, {}, {over}, "4294967295"},
+                 });
+  }
+  cases.insert(cases.end(),
+               {
+                   // The tests run on the number as parsed, before rounding.
+                   {"65535", Boxes::Both, {}, {warning}, "65535"},
+                   {"65535.5", Boxes::Both, {}, {warning}, "65535.5"},
+                   {"2.5", Boxes::Both, {}, {warning}, "2.5"},
+                   {"-1", Boxes::Both, {}, {warning}, "-1"},
+                   {"", Boxes::Both, {}, {warning}, ""},
+                   {"abc", Boxes::Both, {}, {warning}, "abc"},
+                   {"65536", Boxes::Both, {timer_set(65536)}, {}, "65536"},
+                   {"4294967295", Boxes::Both, {timer_set(-1)}, {}, "4294967295"},
+                   {"2147483648", Boxes::Both, {timer_set(-2147483648LL)}, {}, "2147483648"},
+                   {"4294967296", Boxes::Both, {}, {over}, "4294967295"},
+               });
+  return cases;
+}
+
+TEST_F(TimerWindowTest, SetTimerWritesChecksOrRefusesThePreloadBox) {
+  for (const SetTimerCase& c : set_timer_cases()) {
+    SCOPED_TRACE("'" + c.text + "' with " + boxes_name(c.boxes));
+    tick(c.boxes);
+    h.global.last_status = 42;
+    h.timer().reload_value0.user_edit(c.text);
+    h.timer().Cmd_set0.user_click();
+    EXPECT_THAT(h.take_calls(), ElementsAreArray(c.calls));
+    EXPECT_THAT(h.take_messages(), ElementsAreArray(c.messages));
+    EXPECT_EQ(h.timer().reload_value0.text_now(), c.box_after);
+    // The write is reported, never stored.
+    EXPECT_EQ(h.global.last_status.load(), 42);
+  }
+}
+
+TEST_F(TimerWindowTest, SetTimerReportsARefusedWriteOnTheMainWindow) {
+  h.backdoor().fail("QL60258_timer_set", 6);
+  h.global.last_status = 42;
+  h.timer().reload_value0.user_edit("70000");
+  h.timer().Cmd_set0.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(timer_set(70000, 6)));
+  EXPECT_EQ(main_error(), error_text_of(6));
+  EXPECT_EQ(h.global.last_status.load(), 42);
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+}
+
+TEST_F(TimerWindowTest, SetTimerWritesTheCardsPreloadAndLoadsTheCounter) {
+  h.timer().reload_value0.user_edit("4294967295");
+  h.timer().Cmd_set0.user_click();
+  EXPECT_EQ(card().preload, 4294967295u);
+  EXPECT_EQ(card().timer_count, 4294967295u);
+}
+
+// Only a program can put these texts into the 10-character box.
+TEST_F(TimerWindowTest, SetTimerRefusesANumberWhoseTwinLeavesThe32BitRange) {
+  h.timer().reload_value0.set_text("2147483647.3");
+  h.timer().Cmd_set0.user_click();
+  EXPECT_THAT(h.take_calls(), IsEmpty());
+  EXPECT_THAT(h.take_messages(), ElementsAre(std::string(tw::kNot32Bit)));
+  EXPECT_EQ(h.timer().reload_value0.text_now(), "2147483647.3");
+
+  // Half a count below 4294967296 the twin rounds to 0, the card's own wrap.
+  h.timer().reload_value0.set_text("4294967295.7");
+  h.timer().Cmd_set0.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(timer_set(0)));
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+}
+
+TEST_F(TimerWindowTest, SetTimerCreatesTheInterruptWindowToReadItsBoxes) {
+  h.interrupt().user_close();
+  ASSERT_FALSE(h.interrupt().created());
+  settle();
+  h.timer().reload_value0.user_edit("70000");
+  h.timer().Cmd_set0.user_click();
+  EXPECT_TRUE(h.interrupt().created());
+  const std::vector<std::string> calls = h.take_calls();
+  ASSERT_FALSE(calls.empty());
+  // The Interrupt window's Load runs first, then the write.
+  EXPECT_EQ(calls.back(), timer_set(70000));
+  EXPECT_GT(calls.size(), 1u);
+}
+
+TEST_F(TimerWindowTest, FollowsCardNoNotTheSelectorText) {
+  h.main().ID.user_edit("0");  // typed, not picked: card_no stays 1
+  h.timer().reload_value0.user_edit("70000");
+  h.timer().Cmd_set0.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(timer_set(70000)));
+
+  h.global.card_no = 0;
+  h.timer().stop_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_timer_stop", "0")));
+}
+
+// ---- Enter in the preload box
+
+TEST_F(TimerWindowTest, EnterInThePreloadBoxBehavesAsSetTimer) {
+  struct Case {
+    std::string text;
+    Boxes boxes;
+  };
+  const Case cases[] = {{"70000", Boxes::None},      {"-1", Boxes::None},
+                        {"4294967296", Boxes::None}, {"65535", Boxes::Both},
+                        {"4294967295", Boxes::Both}, {"", Boxes::MaskOnly}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.text + "' with " + boxes_name(c.boxes));
+    tick(c.boxes);
+
+    h.timer().reload_value0.user_edit(c.text);
+    h.timer().Cmd_set0.user_click();
+    const std::vector<std::string> button_calls = h.take_calls();
+    const std::vector<std::string> button_messages = h.take_messages();
+    const std::string button_box = h.timer().reload_value0.text_now();
+
+    h.timer().reload_value0.user_edit(c.text);
+    EXPECT_TRUE(h.timer().reload_value0.user_key(rt::kKeyEnter)) << "Enter is not consumed";
+    EXPECT_THAT(h.take_calls(), ElementsAreArray(button_calls));
+    EXPECT_THAT(h.take_messages(), ElementsAreArray(button_messages));
+    EXPECT_EQ(h.timer().reload_value0.text_now(), button_box);
+  }
+}
+
+TEST_F(TimerWindowTest, TypingIntoThePreloadBoxWritesOnlyOnEnter) {
+  h.timer().reload_value0.user_edit("");
+  h.timer().reload_value0.user_type("123456");
+  EXPECT_THAT(h.take_calls(), IsEmpty());
+  h.timer().reload_value0.user_type("\n");
+  EXPECT_THAT(h.take_calls(), ElementsAre(timer_set(123456)));
+  EXPECT_EQ(h.timer().reload_value0.text_now(), "123456");
+
+  // At most ten characters are typed.
+  h.timer().reload_value0.user_edit("");
+  h.timer().reload_value0.user_type("429496729612");
+  EXPECT_EQ(h.timer().reload_value0.text_now(), "4294967296");
+  h.timer().reload_value0.user_type("\n");
+  EXPECT_THAT(h.take_messages(), ElementsAre(std::string(tw::kOverflow)));
+  EXPECT_EQ(h.timer().reload_value0.text_now(), "4294967295");
+}
+
+// ---- Start, Stop, Clear
+
+TEST_F(TimerWindowTest, StartTestsTheTimeConstantTheCardHolds) {
+  struct Case {
+    std::int32_t preload;
+    Boxes boxes;
+    bool started;
+  };
+  const Case cases[] = {
+      {65535, Boxes::Both, false},  {65536, Boxes::Both, true}, {-1, Boxes::Both, true},
+      {0, Boxes::Both, false},      {65535, Boxes::None, true}, {0, Boxes::MaskOnly, true},
+      {0, Boxes::EnableOnly, true}, {-1, Boxes::None, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.preload) + " with " + boxes_name(c.boxes));
+    h.sim.QL60258_timer_stop(kCard);
+    card_register(kTcPreload, c.preload);
+    tick(c.boxes);
+    // A text typed but not set plays no part.
+    h.timer().reload_value0.user_edit(c.started ? "0" : "4294967295");
+
+    h.timer().start_tc.user_click();
+    std::vector<std::string> expected = {tc_read(kTcPreload, c.preload)};
+    if (c.started) expected.push_back(call("QL60258_timer_start", "1"));
+    EXPECT_THAT(h.take_calls(), ElementsAreArray(expected));
+    EXPECT_THAT(h.take_messages(),
+                c.started ? std::vector<std::string>{}
+                          : std::vector<std::string>{std::string(tw::kPreloadWarning)});
+    EXPECT_EQ(card().timer_running, c.started);
+  }
+}
+
+TEST_F(TimerWindowTest, StartStoresTheReadAndReportsTheStart) {
+  // The read's status is stored only: the main window shows nothing for it.
+  tick(Boxes::Both);
+  card_register(kTcPreload, 70000);
+  h.backdoor().fail("QL60258_TC_read", 5);
+  h.timer().start_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(tc_read(kTcPreload, 0, 5)));
+  EXPECT_THAT(h.take_messages(), ElementsAre(std::string(tw::kPreloadWarning)));
+  EXPECT_EQ(h.global.last_status.load(), 5);
+  EXPECT_EQ(main_error(), "0");
+
+  tick(Boxes::None);
+  h.backdoor().fail("QL60258_timer_start", 7);
+  h.timer().start_tc.user_click();
+  EXPECT_THAT(h.take_calls(),
+              ElementsAre(tc_read(kTcPreload, 70000), call("QL60258_timer_start", "1", 7)));
+  EXPECT_EQ(h.global.last_status.load(), 7);
+  EXPECT_EQ(main_error(), error_text_of(7));
+}
+
+TEST_F(TimerWindowTest, StopHaltsTheTimerAndStoresAndReportsTheStatus) {
+  h.sim.QL60258_timer_start(kCard);
+  h.timer().stop_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_timer_stop", "1")));
+  EXPECT_FALSE(card().timer_running);
+
+  h.backdoor().fail("QL60258_timer_stop", 8);
+  h.timer().stop_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_timer_stop", "1", 8)));
+  EXPECT_EQ(h.global.last_status.load(), 8);
+  EXPECT_EQ(main_error(), error_text_of(8));
+}
+
+TEST_F(TimerWindowTest, ClearStopsAndZeroesWithoutTheWarning) {
+  tick(Boxes::Both);
+  card_register(kTcPreload, 70000);
+  h.sim.QL60258_timer_start(kCard);
+  h.timer().reload_value0.user_edit("70000");
+  h.timer().text_tc_data.user_edit("12");
+  h.global.last_status = 42;
+
+  h.timer().clear.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_timer_stop", "1"), timer_set(0)));
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+  EXPECT_EQ(h.timer().reload_value0.text_now(), "0");
+  EXPECT_EQ(h.timer().text_tc_data.text_now(), "0");
+  EXPECT_FALSE(card().timer_running);
+  EXPECT_EQ(card().preload, 0u);
+  EXPECT_EQ(h.global.last_status.load(), 42);
+}
+
+TEST_F(TimerWindowTest, ClearMakesBothCallsWhateverTheFirstReturns) {
+  h.backdoor().fail("QL60258_timer_stop", 5);
+  h.backdoor().fail("QL60258_timer_set", 6);
+  h.global.last_status = 42;
+  h.timer().clear.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_timer_stop", "1", 5), timer_set(0, 6)));
+  EXPECT_EQ(main_error(), error_text_of(6));
+  EXPECT_EQ(h.timer().reload_value0.text_now(), "0");
+  EXPECT_EQ(h.timer().text_tc_data.text_now(), "0");
+  EXPECT_EQ(h.global.last_status.load(), 42);
+}
+
+// ---- Counter monitor
+
+TEST_F(TimerWindowTest, MonitorShowsTheTcInterruptCount) {
+  for (std::int32_t count : {0, 12, -3}) {
+    SCOPED_TRACE(count);
+    h.global.tc_irq_count[kCard] = count;
+    h.advance(100);
+    EXPECT_EQ(h.timer().TC_label.caption_now(),
+              std::string("TC Counter : ") + (count < 0 ? "" : " ") + std::to_string(count));
+  }
+}
+
+TEST_F(TimerWindowTest, MonitorShowsTheCounterAndThePeriod) {
+  struct Case {
+    std::int32_t counter;
+    std::int32_t preload;
+    std::string counter_text;
+    std::string period_text;
+  };
+  const Case cases[] = {
+      {0, 0, "0", "T =0.0000S"},
+      {-1, 65536, "4294967295", "T =0.0655S"},
+      {123456, -1, "123456", "T =4294.9673S"},
+      {-2147483647 - 1, 999999, "2147483648", "T =1.0000S"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counter_text + " / " + c.period_text);
+    card_register(kTcTimer, c.counter);
+    card_register(kTcPreload, c.preload);
+    settle();
+    h.advance(100);
+    EXPECT_THAT(h.take_calls("QL60258_TC_read"),
+                ElementsAre(tc_read(kTcTimer, c.counter), tc_read(kTcPreload, c.preload)));
+    EXPECT_EQ(h.timer().Txt_current0.caption_now(), c.counter_text);
+    EXPECT_EQ(h.timer().t.caption_now(), c.period_text);
+  }
+}
+
+TEST_F(TimerWindowTest, MonitorReportsFailedReadsAndShowsTheUntouchedZero) {
+  card_register(kTcTimer, 500);
+  card_register(kTcPreload, 70000);
+  h.global.last_status = 42;
+  h.backdoor().fail("QL60258_TC_read", 9, sim::FaultRepeat::Always);
+  h.advance(100);
+  EXPECT_EQ(h.timer().Txt_current0.caption_now(), "0");
+  EXPECT_EQ(h.timer().t.caption_now(), "T =0.0000S");
+  EXPECT_EQ(main_error(), error_text_of(9));
+  EXPECT_EQ(h.global.last_status.load(), 42);
+}
+
+TEST_F(TimerWindowTest, MonitorOfACardWithoutASlotShowsNoCount) {
+  h.global.card_no = 20;
+  h.advance(100);
+  EXPECT_EQ(h.timer().TC_label.caption_now(), "TC Counter :  0");
+  EXPECT_THAT(h.take_calls("QL60258_TC_read"),
+              ElementsAre(call("QL60258_TC_read", "20, 2, &0", sim::kNoSuchCard),
+                          call("QL60258_TC_read", "20, 1, &0", sim::kNoSuchCard)));
+  EXPECT_EQ(main_error(), error_text_of(sim::kNoSuchCard));
+}
+
+TEST_F(TimerWindowTest, MonitorTicksEvery100MsAlsoWhileHidden) {
+  ASSERT_FALSE(h.timer().visible());
+  h.advance(1000);
+  EXPECT_EQ(h.take_calls("QL60258_TC_read").size(), 20u);
+}
+
+// ---- Read_TC
+
+TEST_F(TimerWindowTest, ReadTcShowsTheChosenRegister) {
+  struct Case {
+    int reg;
+    std::string value_text;
+    bool preload_box_follows;
+  };
+  card_register(kTcPreload, -1);
+  card_register(kTcTimer, 654321);
+  h.sim.QL60258_timer_start(kCard);  // TC_CONTROL reads 1; no time passes, so the count stays
+  const Case cases[] = {
+      {kTcControl, "1", false},
+      {kTcPreload, "4294967295", true},
+      {kTcTimer, "654321", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reg);
+    h.timer().reload_value0.user_edit("777");
+    h.global.last_status = 42;
+    settle();
+    h.timer().set_tc.user_select(c.reg);
+    h.timer().com_read_tc.user_click();
+    EXPECT_THAT(h.take_calls(), ElementsAre(tc_read(c.reg, c.reg == kTcControl   ? 1
+                                                           : c.reg == kTcPreload ? -1
+                                                                                 : 654321)));
+    EXPECT_EQ(h.timer().text_tc_data.text_now(), c.value_text);
+    EXPECT_EQ(h.timer().reload_value0.text_now(), c.preload_box_follows ? c.value_text : "777");
+    EXPECT_EQ(h.global.last_status.load(), 42);
+  }
+}
+
+TEST_F(TimerWindowTest, ReadTcReportsAFailureAndShowsTheUntouchedZero) {
+  card_register(kTcPreload, 70000);
+  h.global.last_status = 42;
+  h.timer().set_tc.user_select(kTcPreload);
+  h.backdoor().fail("QL60258_TC_read", 4);
+  h.timer().com_read_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(tc_read(kTcPreload, 0, 4)));
+  EXPECT_EQ(h.timer().text_tc_data.text_now(), "0");
+  EXPECT_EQ(h.timer().reload_value0.text_now(), "0");
+  EXPECT_EQ(main_error(), error_text_of(4));
+  EXPECT_EQ(h.global.last_status.load(), 42);
+}
+
+// ---- Set_TC
+
+struct SetTcCase {
+  int reg;
+  std::string text;
+  Boxes boxes;
+  std::vector<std::string> calls;
+  std::vector<std::string> messages;
+  std::string preload_box_after;  // the preload box starts at "777"
+};
+
+std::vector<SetTcCase> set_tc_cases() {
+  const std::string above_one(tw::kTcControlAboveOne);
+  const std::string control_range(tw::kTcControlRange);
+  const std::string timer_range(tw::kTimerRange);
+  return {
+      // TC_CONTROL: above 1 after the twin brings the message; 0 and 1 stop and start.
+      {kTcControl, "2", Boxes::None, {}, {above_one}, "777"},
+      {kTcControl, "1.2", Boxes::None, {}, {above_one}, "777"},
+      {kTcControl, "4294967298", Boxes::None, {}, {above_one}, "777"},
+      {kTcControl, "1", Boxes::None, {tc_set(kTcControl, 1)}, {}, "777"},
+      {kTcControl, "0", Boxes::None, {tc_set(kTcControl, 0)}, {}, "777"},
+      {kTcControl, "0.6", Boxes::None, {tc_set(kTcControl, 1)}, {}, "777"},
+      {kTcControl, "-5", Boxes::None, {}, {control_range}, "777"},
+      {kTcControl, "abc", Boxes::None, {}, {control_range}, "777"},
+      {kTcControl, "", Boxes::None, {}, {control_range}, "777"},
+      {kTcControl, "4294967296", Boxes::None, {}, {control_range}, "777"},
+      {kTcControl, "4294967297", Boxes::None, {}, {control_range}, "777"},
+      {kTcControl, "2147483648", Boxes::None, {}, {control_range}, "777"},
+      // PRELOAD: the text goes to the preload box and through SetTimerValue.
+      {kTcPreload, "65535", Boxes::Both, {}, {std::string(tw::kPreloadWarning)}, "65535"},
+      {kTcPreload, "4294967296", Boxes::None, {}, {std::string(tw::kOverflow)}, "4294967295"},
+      {kTcPreload, "-3", Boxes::None, {}, {std::string(tw::kBelowZero)}, "0"},
+      {kTcPreload, "70000", Boxes::Both, {timer_set(70000)}, {}, "70000"},
+      {kTcPreload, "4294967295", Boxes::None, {timer_set(-1)}, {}, "4294967295"},
+      {kTcPreload, "12abc", Boxes::None, {timer_set(12)}, {}, "12abc"},
+      // TIMER: 0 to 4294967295 as its twin; anything else is refused.
+      {kTcTimer, "4294967295", Boxes::Both, {tc_set(kTcTimer, -1)}, {}, "777"},
+      {kTcTimer, "2147483648", Boxes::None, {tc_set(kTcTimer, -2147483648LL)}, {}, "777"},
+      {kTcTimer, "0", Boxes::None, {tc_set(kTcTimer, 0)}, {}, "777"},
+      {kTcTimer, "5", Boxes::Both, {tc_set(kTcTimer, 5)}, {}, "777"},
+      {kTcTimer, "2.5", Boxes::None, {tc_set(kTcTimer, 2)}, {}, "777"},
+      {kTcTimer, "12abc", Boxes::None, {tc_set(kTcTimer, 12)}, {}, "777"},
+      {kTcTimer, "-1", Boxes::None, {}, {timer_range}, "777"},
+      {kTcTimer, "4294967296", Boxes::None, {}, {timer_range}, "777"},
+      {kTcTimer, "4294967297", Boxes::None, {}, {timer_range}, "777"},
+      {kTcTimer, "abc", Boxes::None, {}, {timer_range}, "777"},
+      {kTcTimer, "", Boxes::None, {}, {timer_range}, "777"},
+  };
+}
+
+TEST_F(TimerWindowTest, SetTcWritesTheChosenRegisterOrRefuses) {
+  for (const SetTcCase& c : set_tc_cases()) {
+    SCOPED_TRACE("register " + std::to_string(c.reg) + " '" + c.text + "' with " +
+                 boxes_name(c.boxes));
+    tick(c.boxes);
+    h.timer().set_tc.user_select(c.reg);
+    h.timer().reload_value0.user_edit("777");
+    h.timer().text_tc_data.user_edit(c.text);
+    h.timer().com_set_tc.user_click();
+    EXPECT_THAT(h.take_calls(), ElementsAreArray(c.calls));
+    EXPECT_THAT(h.take_messages(), ElementsAreArray(c.messages));
+    EXPECT_EQ(h.timer().reload_value0.text_now(), c.preload_box_after);
+    EXPECT_EQ(h.timer().text_tc_data.text_now(), c.text);
+  }
+}
+
+TEST_F(TimerWindowTest, SetTcControlStartsAndStopsTheTimer) {
+  h.timer().set_tc.user_select(kTcControl);
+  h.timer().text_tc_data.user_edit("1");
+  h.timer().com_set_tc.user_click();
+  EXPECT_TRUE(card().timer_running);
+  h.timer().text_tc_data.user_edit("0");
+  h.timer().com_set_tc.user_click();
+  EXPECT_FALSE(card().timer_running);
+}
+
+TEST_F(TimerWindowTest, SetTcStoresAndReportsTheRegisterWrites) {
+  for (int reg : {kTcControl, kTcTimer}) {
+    SCOPED_TRACE(reg);
+    h.timer().set_tc.user_select(reg);
+    h.timer().text_tc_data.user_edit("1");
+    h.backdoor().fail("QL60258_TC_set", 3 + reg);
+    h.timer().com_set_tc.user_click();
+    EXPECT_THAT(h.take_calls(), ElementsAre(tc_set(reg, 1, 3 + reg)));
+    EXPECT_EQ(h.global.last_status.load(), 3 + reg);
+    EXPECT_EQ(main_error(), error_text_of(3 + reg));
+  }
+}
+
+TEST_F(TimerWindowTest, SetTcTimerLoadsTheRunningCounter) {
+  h.timer().set_tc.user_select(kTcTimer);
+  h.timer().text_tc_data.user_edit("4000000000");
+  h.timer().com_set_tc.user_click();
+  EXPECT_EQ(card().timer_count, 4000000000u);
+  h.advance(100);
+  EXPECT_EQ(h.timer().Txt_current0.caption_now(), "4000000000");
+}
+
+// ---- Creation and lifecycle
+
+TEST(TimerWindowCreation, LoadSelectsTcControlAndReadsThePreload) {
+  struct Case {
+    std::int32_t preload;
+    Status32 read_fault;  // 0: the read succeeds
+    std::string box;
+  };
+  const Case cases[] = {
+      {65536, 0, "65536"},
+      {-1, 0, "4294967295"},
+      {0, 0, "0"},
+      {70000, 4, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.preload) + " fault " + std::to_string(c.read_fault));
+    PanelHarness h({0, 1});
+    ASSERT_EQ(h.sim.QL60258_initial(), sim::kSuccess);
+    ASSERT_EQ(h.sim.QL60258_TC_set(kCard, kTcPreload, c.preload), sim::kSuccess);
+    if (c.read_fault != 0) h.backdoor().fail("QL60258_TC_read", c.read_fault);
+    ASSERT_TRUE(h.start());
+
+    EXPECT_THAT(h.take_calls("QL60258_TC_read"),
+                ElementsAre(tc_read(kTcPreload, c.read_fault != 0 ? 0 : c.preload, c.read_fault)));
+    EXPECT_TRUE(h.timer().created());
+    EXPECT_FALSE(h.timer().visible());
+    EXPECT_EQ(h.timer().set_tc.list_index_now(), kTcControl);
+    EXPECT_EQ(h.timer().reload_value0.text_now(), c.box);
+    EXPECT_EQ(h.main().error.caption_now(), c.read_fault != 0 ? error_text_of(c.read_fault) : "0");
+    EXPECT_THAT(h.take_messages(), IsEmpty());
+  }
+}
+
+TEST(TimerWindowCreation, StartsWithTheLayoutTexts) {
+  PanelHarness h({0, 1});
+  ASSERT_TRUE(h.start());
+  TcSimple& w = h.timer();
+  EXPECT_EQ(w.layout().caption, "Timer");
+  EXPECT_EQ(w.layout().client_width, 4755);
+  EXPECT_EQ(w.layout().client_height, 9165);
+  EXPECT_FALSE(w.layout().place.has_value());
+  EXPECT_EQ(w.Txt_current0.caption_now(), "0");
+  EXPECT_EQ(w.t.caption_now(), "T=");
+  EXPECT_EQ(w.TC_label.caption_now(), "TC Counter:");
+  EXPECT_EQ(w.text_tc_data.text_now(), "0");
+  EXPECT_EQ(w.reload_value0.max_length(), 10);
+  EXPECT_EQ(w.text_tc_data.max_length(), 10);
+  EXPECT_THAT(w.set_tc.entries(), ElementsAre("TC_CONTROL", "PRELOAD", "TIMER"));
+  EXPECT_EQ(w.Label1_4.object_name(), "Label1_4");
+  EXPECT_EQ(w.Label1_0.object_name(), "Label1_0");
+  EXPECT_EQ(w.Frame1_0.object_name(), "Frame1_0");
+  EXPECT_EQ(w.Label1_0.layout().container, &w.Frame2);
+  EXPECT_EQ(w.Frame2.layout().container, &w.Frame1_0);
+  EXPECT_EQ(w.tc_irq.layout().container, nullptr);
+  EXPECT_TRUE(w.chk_exit.style().push_button);
+  EXPECT_EQ(w.chk_exit.layout().tooltip, "Exit");
+  EXPECT_EQ(w.Timer1.interval_now(), 100);
+  EXPECT_TRUE(w.Timer1.enabled_now());
+}
+
+TEST_F(TimerWindowTest, MenuShowsTheWindowWithoutLoadingItAgain) {
+  h.timer().reload_value0.user_edit("1234");
+  h.main().Timer.user_click();
+  EXPECT_TRUE(h.timer().visible());
+  EXPECT_THAT(h.take_calls(), IsEmpty());
+  EXPECT_EQ(h.timer().reload_value0.text_now(), "1234");
+}
+
+TEST_F(TimerWindowTest, ExitBoxHidesTheWindowAndIsUntickedAgain) {
+  h.main().Timer.user_click();
+  h.timer().chk_exit.user_click();
+  EXPECT_FALSE(h.timer().visible());
+  EXPECT_TRUE(h.timer().created());
+  EXPECT_EQ(h.timer().chk_exit.value_now(), 0);
+
+  // Hidden, the monitor goes on; shown again, the window shows current values.
+  h.global.tc_irq_count[kCard] = 7;
+  h.advance(100);
+  h.main().Timer.user_click();
+  EXPECT_TRUE(h.timer().visible());
+  EXPECT_EQ(h.timer().TC_label.caption_now(), "TC Counter :  7");
+}
+
+TEST_F(TimerWindowTest, CloseBoxDestroysAndTheInterruptRefreshRecreates) {
+  card_register(kTcPreload, 90000);
+  h.main().Timer.user_click();
+  h.timer().set_tc.user_select(kTcTimer);
+  h.timer().text_tc_data.user_edit("55");
+  h.timer().reload_value0.user_edit("1");
+  h.advance(100);
+  ASSERT_NE(h.timer().t.caption_now(), "T=");
+
+  h.timer().user_close();
+  EXPECT_FALSE(h.timer().created());
+  EXPECT_FALSE(h.timer().visible());
+  settle();
+
+  // The Interrupt window's next refresh writes tc_irq and so creates the window again, hidden.
+  h.advance(200);
+  EXPECT_TRUE(h.timer().created());
+  EXPECT_FALSE(h.timer().visible());
+  EXPECT_EQ(h.timer().set_tc.list_index_now(), kTcControl);
+  EXPECT_EQ(h.timer().reload_value0.text_now(), "90000");
+  EXPECT_EQ(h.timer().text_tc_data.text_now(), "0");
+  const std::vector<std::string> reads = h.take_calls("QL60258_TC_read");
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads.front(), tc_read(kTcPreload, 90000));
+}
+
+// ---- The timer/counter running on the simulated card
+
+TEST_F(TimerWindowTest, RunningTimerCountsDownAndWraps) {
+  h.timer().reload_value0.user_edit("999999");
+  h.timer().Cmd_set0.user_click();
+  h.timer().start_tc.user_click();
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+
+  std::vector<std::int64_t> shown;
+  for (int i = 0; i < 25; ++i) {
+    h.advance(100);
+    shown.push_back(std::stoll(h.timer().Txt_current0.caption_now()));
+  }
+  EXPECT_EQ(h.timer().t.caption_now(), "T =1.0000S");
+  // A 1 MHz count over 100 ms moves the counter down by 100000 in a period of 1000000 counts.
+  int wraps = 0;
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LT(shown[i], 1000000);
+    EXPECT_EQ(((shown[i - 1] - shown[i]) % 1000000 + 1000000) % 1000000, 100000);
+    if (shown[i] > shown[i - 1]) ++wraps;
+  }
+  EXPECT_EQ(wraps, 2);
+}
+
+TEST_F(TimerWindowTest, TcInterruptsAreCountedOncePerPeriod) {
+  tick(Boxes::Both);
+  h.timer().reload_value0.user_edit("999999");
+  h.timer().Cmd_set0.user_click();
+  h.timer().start_tc.user_click();
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+
+  h.advance(500);
+  EXPECT_EQ(h.timer().TC_label.caption_now(), "TC Counter :  0");
+  for (int second = 1; second <= 4; ++second) {
+    SCOPED_TRACE(second);
+    h.advance(1000);
+    EXPECT_EQ(h.timer().TC_label.caption_now(), "TC Counter :  " + std::to_string(second));
+  }
+}
+
+// Periods far below the guarded 65536 us reach the card through the paths the warning does not
+// cover (a preload set before the interrupt boxes were ticked, the TIMER register): every window
+// must keep ticking under the flood of interrupts.
+TEST_F(TimerWindowTest, WindowsStayResponsiveUnderAnInterruptFlood) {
+  h.timer().reload_value0.user_edit("10");
+  h.timer().Cmd_set0.user_click();
+  h.timer().set_tc.user_select(kTcTimer);
+  h.timer().text_tc_data.user_edit("5");
+  h.timer().com_set_tc.user_click();
+  h.timer().start_tc.user_click();
+  tick(Boxes::Both);
+  EXPECT_TRUE(card().timer_running);
+
+  std::string last_counter = h.timer().Txt_current0.caption_now();
+  std::int32_t last_count = h.global.tc_irq_count[kCard];
+  for (int step = 0; step < 15; ++step) {
+    SCOPED_TRACE(step);
+    h.main().IRQ_label.set_caption("stale");
+    h.timer().tc_irq.set_caption("stale");
+    h.main().IRQ_cnt.set_caption("stale");
+    h.advance(200);
+    // The Interrupt window's refresh, the main window's scan and the Timer window's monitor ran.
+    EXPECT_NE(h.main().IRQ_label.caption_now(), "stale");
+    EXPECT_NE(h.timer().tc_irq.caption_now(), "stale");
+    EXPECT_NE(h.main().IRQ_cnt.caption_now(), "stale");
+    EXPECT_NE(h.timer().Txt_current0.caption_now(), last_counter);
+    last_counter = h.timer().Txt_current0.caption_now();
+    const std::int32_t count = h.global.tc_irq_count[kCard];
+    EXPECT_GT(count, last_count);
+    last_count = count;
+    EXPECT_EQ(h.timer().TC_label.caption_now(), "TC Counter :  " + std::to_string(count));
+  }
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace ql

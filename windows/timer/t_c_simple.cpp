@@ -1,0 +1,267 @@
+// The Timer window's handlers and procedures: the time constant, start, stop and clear, the
+// 100 ms counter monitor and the TC register frame.
+#include "windows/timer/t_c_simple.h"
+
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/conversions.h"
+#include "core/global_state.h"
+#include "windows/interrupt/frm_interrupt.h"
+#include "windows/panel.h"
+
+namespace ql {
+
+namespace {
+
+using namespace timer_window;
+
+constexpr double kTwoTo32 = 4294967296.0;
+constexpr double kLargestUnsigned32 = 4294967295.0;
+
+// Whether the leading-number rule finds a number at the start of the text at all (it reads a text
+// without one as 0, which must not pass for a typed 0).
+bool has_leading_number(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n') kept.push_back(c);
+  }
+  auto digit_at = [&kept](std::size_t i, auto is_digit) {
+    return i < kept.size() && is_digit(static_cast<unsigned char>(kept[i]));
+  };
+  auto decimal = [](unsigned char c) { return std::isdigit(c) != 0; };
+  auto hexadecimal = [](unsigned char c) { return std::isxdigit(c) != 0; };
+  auto octal = [](unsigned char c) { return c >= '0' && c <= '7'; };
+
+  if (kept.size() >= 2 && kept[0] == '&') {
+    const char radix = static_cast<char>(std::toupper(static_cast<unsigned char>(kept[1])));
+    if (radix == 'H') return digit_at(2, hexadecimal);
+    if (radix == 'O') return digit_at(2, octal);
+  }
+  std::size_t i = 0;
+  if (i < kept.size() && (kept[i] == '+' || kept[i] == '-')) ++i;
+  if (digit_at(i, decimal)) return true;
+  return i < kept.size() && kept[i] == '.' && digit_at(i + 1, decimal);
+}
+
+std::string period_caption(std::int32_t time_constant) {
+  const double seconds = (TcSimple::read_range_lng(time_constant) + 1) * 0.000001;
+  return "T =" + format_text(seconds, "0.0000") + "S";
+}
+
+}  // namespace
+
+void TcSimple::wire_handlers() {
+  Cmd_set0.on_click = [this] { Cmd_set0_Click(); };
+  reload_value0.on_key_press = [this](int& key_code) { reload_value0_KeyPress(key_code); };
+  start_tc.on_click = [this] { start_tc_Click(); };
+  stop_tc.on_click = [this] { stop_tc_Click(); };
+  clear.on_click = [this] { clear_Click(); };
+  Timer1.on_tick = [this] { Timer1_Timer(); };
+  com_read_tc.on_click = [this] { com_read_tc_Click(); };
+  com_set_tc.on_click = [this] { com_set_tc_Click(); };
+  chk_exit.on_click = [this] { chk_exit_Click(); };
+}
+
+// ---- Reporting
+
+void TcSimple::report(StatusCode status) {
+  panel_.interrupt().error_code(status);
+}
+
+void TcSimple::store_and_report(StatusCode status) {
+  panel_.global().last_status = status;
+  report(status);
+}
+
+void TcSimple::message(std::string_view prompt) {
+  panel_.runtime().message_box(prompt);
+}
+
+bool TcSimple::tc_interrupts_on() {
+  // Both boxes are read on every call, in this order, whatever the first one holds.
+  const int mask = panel_.interrupt().tc1.value();
+  const int enabled = panel_.interrupt().enable_irq.value();
+  return mask == 1 && enabled == 1;
+}
+
+// ---- Creation and exit
+
+void TcSimple::Load() {
+  set_tc.set_list_index(kTcControl);
+  load_timer();
+}
+
+void TcSimple::load_timer() {
+  const CardNo card = panel_.global().card_no;
+  std::int32_t value = 0;
+  store_and_report(to_status(panel_.driver().QL60258_TC_read(card, kTcPreload, &value)));
+  // Written whatever the status: a value the driver left alone shows as "0".
+  reload_value0.set_text(plain_dec_text(read_range_lng(value)));
+}
+
+double TcSimple::read_range_lng(std::int32_t temp) {
+  return to_unsigned32(temp);
+}
+
+void TcSimple::chk_exit_Click() {
+  hide();
+  // Unticking runs this handler once more; it then finds the window hidden and the box at 0.
+  chk_exit.set_value(0);
+}
+
+// ---- Time constant, start, stop and clear
+
+void TcSimple::SetTimerValue() {
+  const CardNo card = panel_.global().card_no;
+  const double v = parse_number(reload_value0.text());
+
+  // The tests run in this order on the number as parsed, before any rounding: with TC interrupts
+  // on, a negative number or an empty box brings the warning, not the range message.
+  if (tc_interrupts_on() && v < kLowestInterruptPreload) {
+    message(kPreloadWarning);
+    return;
+  }
+  if (v >= 0 && v < kTwoTo32) {
+    const std::optional<std::int32_t> time_constant = to_int32(to_signed32(v));
+    if (!time_constant) {
+      message(kNot32Bit);
+      return;
+    }
+    // Reported only: last_status keeps the status of the window's last stored call.
+    report(to_status(panel_.driver().QL60258_timer_set(card, *time_constant)));
+    return;
+  }
+  if (v < 0) {
+    message(kBelowZero);
+    reload_value0.set_text("0");
+    return;
+  }
+  message(kOverflow);
+  reload_value0.set_text(plain_dec_text(kLargestUnsigned32));
+}
+
+void TcSimple::Cmd_set0_Click() {
+  SetTimerValue();
+}
+
+void TcSimple::reload_value0_KeyPress(int& key_code) {
+  // Enter sets the time constant; the key itself is left alone (every other key just types).
+  if (key_code == rt::kKeyEnter) SetTimerValue();
+}
+
+void TcSimple::start_tc_Click() {
+  Global& g = panel_.global();
+  const CardNo card = g.card_no;
+  // The test is on the time constant the card holds, not on a text typed but not yet set.
+  std::int32_t time_constant = 0;
+  g.last_status = to_status(panel_.driver().QL60258_TC_read(card, kTcPreload, &time_constant));
+  if (tc_interrupts_on() && read_range_lng(time_constant) < kLowestInterruptPreload) {
+    message(kPreloadWarning);
+    return;
+  }
+  store_and_report(to_status(panel_.driver().QL60258_timer_start(card)));
+}
+
+void TcSimple::stop_tc_Click() {
+  const CardNo card = panel_.global().card_no;
+  store_and_report(to_status(panel_.driver().QL60258_timer_stop(card)));
+}
+
+void TcSimple::clear_Click() {
+  const CardNo card = panel_.global().card_no;
+  // The timer is stopped before 0 is written, so no interrupt-rate test applies; both calls are
+  // made and reported whatever the first one returned.
+  report(to_status(panel_.driver().QL60258_timer_stop(card)));
+  report(to_status(panel_.driver().QL60258_timer_set(card, 0)));
+  reload_value0.set_text("0");
+  text_tc_data.set_text("0");
+}
+
+// ---- Counter monitor
+
+void TcSimple::Timer1_Timer() {
+  Global& g = panel_.global();
+  const CardNo card = g.card_no;
+  CardDriver& driver = panel_.driver();
+
+  // A card number without a table slot has no count: it shows 0.
+  const std::int32_t count = load_slot(g.tc_irq_count, card_slot(card));
+  TC_label.set_caption("TC Counter : " + dec_text(std::int64_t{count}));
+
+  std::int32_t counter = 0;
+  report(to_status(driver.QL60258_TC_read(card, kTcTimer, &counter)));
+  Txt_current0.set_caption(plain_dec_text(read_range_lng(counter)));
+
+  std::int32_t time_constant = 0;
+  report(to_status(driver.QL60258_TC_read(card, kTcPreload, &time_constant)));
+  t.set_caption(period_caption(time_constant));
+}
+
+// ---- TC registers
+
+void TcSimple::com_read_tc_Click() {
+  const CardNo card = panel_.global().card_no;
+  const int index = set_tc.list_index();
+  if (index < 0) return;  // no register chosen (the window always selects one at creation)
+
+  std::int32_t value = 0;
+  report(
+      to_status(panel_.driver().QL60258_TC_read(card, static_cast<std::int16_t>(index), &value)));
+  const std::string text = plain_dec_text(read_range_lng(value));
+  text_tc_data.set_text(text);
+  if (set_tc.list_index() == kTcPreload) reload_value0.set_text(text);
+}
+
+void TcSimple::com_set_tc_Click() {
+  const CardNo card = panel_.global().card_no;
+  const std::string text = text_tc_data.text();
+  const double twin = to_signed32(parse_number(text));
+
+  switch (set_tc.list_index()) {
+    case kTcControl:
+      set_tc_control(card, text, twin);
+      break;
+    case kTcPreload:
+      // The text itself, not the number: SetTimerValue parses it again under its own rules.
+      reload_value0.set_text(text);
+      SetTimerValue();
+      break;
+    case kTcTimer:
+      set_tc_timer(card, text, twin);
+      break;
+    default:
+      break;  // no register chosen
+  }
+}
+
+void TcSimple::set_tc_control(CardNo card, std::string_view text, double twin) {
+  if (twin > 1) {
+    message(kTcControlAboveOne);
+    return;
+  }
+  // Only what the operator typed is written: the twin must not turn 4294967296 into a stop.
+  const std::optional<std::int32_t> typed = to_int32(parse_number(text));
+  if (!has_leading_number(text) || !typed || (*typed != 0 && *typed != 1)) {
+    message(kTcControlRange);
+    return;
+  }
+  // Bit 0 of the control register runs the timer: 1 starts it, 0 stops it.
+  store_and_report(to_status(panel_.driver().QL60258_TC_set(card, kTcControl, *typed)));
+}
+
+void TcSimple::set_tc_timer(CardNo card, std::string_view text, double twin) {
+  const double typed = parse_number(text);
+  const std::optional<std::int32_t> value = to_int32(twin);
+  if (!has_leading_number(text) || typed < 0 || typed > kLargestUnsigned32 || !value) {
+    message(kTimerRange);
+    return;
+  }
+  const auto reg = static_cast<std::int16_t>(set_tc.list_index());
+  store_and_report(to_status(panel_.driver().QL60258_TC_set(card, reg, *value)));
+}
+
+}  // namespace ql
