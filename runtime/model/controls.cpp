@@ -206,6 +206,10 @@ Timer::Timer(Window& window, Layout layout, int interval_ms, bool enabled)
       interval_(interval_ms),
       enabled_(enabled) {}
 
+Timer::~Timer() {
+  stop_with_window();
+}
+
 void Timer::reset_kind_properties() {
   interval_ = initial_interval_;
   enabled_ = initial_enabled_;

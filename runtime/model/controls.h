@@ -174,6 +174,8 @@ class MenuItem : public Control {
 class Timer : public Control {
  public:
   Timer(Window& window, Layout layout, int interval_ms, bool enabled);
+  // A timer that goes away while armed leaves nothing behind in the timer host.
+  ~Timer() override;
 
   bool enabled();
   void set_enabled(bool enabled);

@@ -30,6 +30,9 @@ void Runtime::message_box(std::string_view prompt) {
     ~ModalScope() { --depth; }
   } scope(modal_depth_);
   messages_.show_message(kApplicationTitle, prompt);
+  // The box's own event loop may have delivered an event that ended the program (the main
+  // window's close, say); the handler that opened the box must not go on.
+  if (ended_) throw ProgramEnded{};
 }
 
 void Runtime::end(int exit_code) {

@@ -45,7 +45,8 @@ class Runtime {
   // a defect: it is reported on stderr and the event ends there, but the program goes on.
   bool dispatch(const std::function<void()>& event);
 
-  // The modal message box (caption "QL60258", one OK button); returns when it is closed.
+  // The modal message box (caption "QL60258", one OK button); returns when it is closed. If the
+  // program ended while the box was open, it unwinds the calling handler instead of returning.
   void message_box(std::string_view prompt);
   bool message_box_open() const { return modal_depth_ > 0; }
 

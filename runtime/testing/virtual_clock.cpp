@@ -42,7 +42,8 @@ void VirtualClock::advance(std::int64_t ms) {
     next->order = next_order_++;
     if (runtime_) runtime_->timer_due(*timer);
   }
-  now_ = target;
+  // A handler may have moved time further on (a box held open inside a tick): never go back.
+  now_ = std::max(now_, target);
 }
 
 }  // namespace ql::rt

@@ -1,0 +1,83 @@
+// Check box styles: an indicator (automatic drag mode) ignores the user's clicks but follows the
+// program; a push-button style box is a check box drawn as a button.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/runtime/runtime_test_support.h"
+
+namespace ql::rt {
+namespace {
+
+using test_support::EventLog;
+using test_support::named;
+using test_support::ProbeWindow;
+using test_support::window_named;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class StatusWindow : public ProbeWindow {
+ public:
+  StatusWindow(Runtime& runtime, EventLog& log, CheckBoxStyle style)
+      : ProbeWindow(runtime, log, window_named("Status")), box{*this, named("box"), style} {
+    box.on_click = [this] { note("Click value=" + std::to_string(box.value())); };
+    box.on_key_press = [this](int& key) {
+      note("KeyPress " + std::to_string(key));
+      key = 0;
+    };
+  }
+
+  CheckBox box;
+};
+
+class CheckBoxStyleTest : public test_support::RuntimeTest {};
+
+TEST_F(CheckBoxStyleTest, IndicatorIgnoresTheUsersClicks) {
+  for (const int start : {0, 1}) {
+    SCOPED_TRACE(start);
+    log.clear();
+    StatusWindow window{runtime, log, {.push_button = false, .indicator = true}};
+    window.box.set_value(start);
+    log.clear();
+
+    window.box.user_click();
+    window.box.user_set_value(1 - start);
+
+    EXPECT_EQ(window.box.value(), start);
+    EXPECT_THAT(log, IsEmpty());
+  }
+}
+
+TEST_F(CheckBoxStyleTest, IndicatorFollowsTheProgramAndStillTakesKeys) {
+  StatusWindow window{runtime, log, {.push_button = false, .indicator = true}};
+  window.touch();
+  log.clear();
+
+  window.box.set_value(1);
+  EXPECT_FALSE(window.box.user_key('a'));
+
+  EXPECT_EQ(window.box.value(), 1);
+  EXPECT_THAT(log, ElementsAre("Click value=1", "KeyPress 97"));
+}
+
+TEST_F(CheckBoxStyleTest, PushButtonAndPlainBoxesToggleAlike) {
+  for (const bool push_button : {false, true}) {
+    SCOPED_TRACE(push_button ? "push button" : "plain");
+    log.clear();
+    StatusWindow window{runtime, log, {.push_button = push_button, .indicator = false}};
+    window.touch();
+    log.clear();
+
+    window.box.user_click();
+    window.box.user_click();
+    window.box.user_set_value(1);
+    window.box.user_set_value(1);  // already set: nothing runs
+    window.box.set_value(0);
+
+    EXPECT_EQ(window.box.value(), 0);
+    EXPECT_THAT(log,
+                ElementsAre("Click value=1", "Click value=0", "Click value=1", "Click value=0"));
+  }
+}
+
+}  // namespace
+}  // namespace ql::rt

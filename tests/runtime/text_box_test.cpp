@@ -1,0 +1,95 @@
+// Text boxes: KeyPress sees every typed character and may discard it; Enter runs KeyPress but is
+// not inserted; the maximum length limits typing, never the program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/runtime/runtime_test_support.h"
+
+namespace ql::rt {
+namespace {
+
+using test_support::EventLog;
+using test_support::named;
+using test_support::ProbeWindow;
+using test_support::window_named;
+using ::testing::ElementsAreArray;
+
+constexpr int kDiscarded = 'x';
+
+class EntryWindow : public ProbeWindow {
+ public:
+  EntryWindow(Runtime& runtime, EventLog& log, int max_length)
+      : ProbeWindow(runtime, log, window_named("Entry")),
+        value{*this, named("value"), "", max_length} {
+    value.on_key_press = [this](int& key) {
+      note("KeyPress " + std::to_string(key));
+      if (key == kDiscarded) key = 0;
+    };
+  }
+
+  TextBox value;
+};
+
+class TextBoxTest : public test_support::RuntimeTest {};
+
+TEST_F(TextBoxTest, TypingRunsKeyPressPerCharacterAndInsertsWhatItAccepts) {
+  struct Case {
+    const char* typed;
+    int max_length;  // 0: no limit
+    const char* text;
+  };
+  const Case cases[] = {
+      {"123", 0, "123"},      {"1x2x", 0, "12"},  // a key set to 0 is discarded
+      {"12\n3", 0, "123"},                        // Enter runs KeyPress and inserts nothing
+      {"\r", 0, ""},                              // so does a carriage return
+      {"123456", 4, "1234"},                      // typing stops at the maximum length
+      {"12x345", 4, "1234"},                      // a discarded key does not count
+      {"ab\ncd\n", 3, "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EntryWindow window{runtime, log, c.max_length};
+    window.touch();
+    log.clear();
+
+    window.value.user_type(c.typed);
+
+    // KeyPress runs for every key typed, also those that end up not inserted.
+    std::vector<std::string> expected;
+    for (const char* key = c.typed; *key != '\0'; ++key) {
+      const int code = *key == '\n' ? kKeyEnter : static_cast<unsigned char>(*key);
+      expected.push_back("KeyPress " + std::to_string(code));
+    }
+    EXPECT_THAT(log, ElementsAreArray(expected));
+    EXPECT_EQ(window.value.text(), c.text);
+  }
+}
+
+TEST_F(TextBoxTest, UserKeyReportsWhetherTheHandlerKeptTheCharacter) {
+  EntryWindow window{runtime, log, 0};
+  window.touch();
+
+  EXPECT_TRUE(window.value.user_key('5'));
+  EXPECT_TRUE(window.value.user_key(kKeyEnter));
+  EXPECT_FALSE(window.value.user_key(kDiscarded));
+}
+
+TEST_F(TextBoxTest, ProgramAssignmentIgnoresTheMaximumLength) {
+  EntryWindow window{runtime, log, 2};
+  window.value.set_text("123456");
+  EXPECT_EQ(window.value.text(), "123456");
+
+  // A box already past its maximum takes no more typing.
+  window.value.user_type("7");
+  EXPECT_EQ(window.value.text(), "123456");
+}
+
+TEST_F(TextBoxTest, TypingAppendsToTheTextTheBoxAlreadyHolds) {
+  EntryWindow window{runtime, log, 5};
+  window.value.set_text("12");
+  window.value.user_type("3456");
+  EXPECT_EQ(window.value.text(), "12345");
+}
+
+}  // namespace
+}  // namespace ql::rt
