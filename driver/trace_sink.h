@@ -1,0 +1,73 @@
+// Destinations for the lines of the driver call trace (call_trace.h).
+//
+// The interrupt routine's thread and the user interface's thread both write, so every sink takes
+// whole lines atomically: lines never interleave character by character.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ql {
+
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  // `line` comes without a line end. Safe to call from several threads at once.
+  virtual void write_line(std::string_view line) = 0;
+};
+
+// Writes the trace to a file, one line each, flushed as written so that the file is complete
+// up to the last call even if the program ends abruptly.
+class FileTraceSink final : public TraceSink {
+ public:
+  struct OpenResult;
+
+  // Creates or truncates `path`. A failure is reported in the result, naming the path.
+  static OpenResult open(const std::filesystem::path& path);
+
+  void write_line(std::string_view line) override;
+
+ private:
+  struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  explicit FileTraceSink(std::FILE* file) : file_(file) {}
+
+  std::mutex mutex_;
+  std::unique_ptr<std::FILE, CloseFile> file_;
+};
+
+struct FileTraceSink::OpenResult {
+  std::unique_ptr<FileTraceSink> sink;  // null on failure
+  std::string error;
+};
+
+// Keeps the trace in memory; the window tests read it back to see which calls reached the cards.
+class MemoryTraceSink final : public TraceSink {
+ public:
+  void write_line(std::string_view line) override;
+
+  std::vector<std::string> lines() const;
+  // Returns the lines written so far and forgets them.
+  std::vector<std::string> take();
+  void clear();
+  std::size_t size() const;
+
+  // The lines, in order, of the calls whose routine name starts with `routine_prefix`
+  // ("QL60258_point_" matches point_read and point_set); an "irq: " mark does not count as part
+  // of the name.
+  std::vector<std::string> lines_for(std::string_view routine_prefix) const;
+  std::size_t count_for(std::string_view routine_prefix) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace ql

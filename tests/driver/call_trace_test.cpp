@@ -1,0 +1,385 @@
+#include "driver/call_trace.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+#include "tests/driver/recording_fake_driver.h"
+#include "tests/driver/temp_directory.h"
+
+namespace ql {
+namespace {
+
+using test::CellFill;
+using test::ReceivedCall;
+using test::RecordingFakeDriver;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::int32_t irq_service(std::int32_t) {
+  return 0;
+}
+
+constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+struct TraceCase {
+  std::function<Status32(CardDriver&)> call;
+  Status32 status;        // what the fake answers
+  CellFill fill;          // what the fake writes into out-cells
+  ReceivedCall received;  // what must reach the fake
+  std::string line;       // what must reach the trace
+};
+
+// Every routine once, out-cells starting at values the fake overwrites so that the trace shows
+// the value after the call.
+std::vector<TraceCase> every_routine() {
+  return {
+      {[](CardDriver& d) { return d.QL60258_initial(); },
+       0,
+       {},
+       {"QL60258_initial", {}},
+       "QL60258_initial() = 0"},
+      {[](CardDriver& d) { return d.QL60258_close(); },
+       -1,
+       {},
+       {"QL60258_close", {}},
+       "QL60258_close() = -1"},
+      {[](CardDriver& d) {
+         std::int32_t a = -1;
+         std::int32_t b = -1;
+         return d.QL60258_info(2, &a, &b);
+       },
+       0,
+       {.first32 = 55296, .second32 = 55551},
+       {"QL60258_info", {2}},
+       "QL60258_info(2, &55296, &55551) = 0"},
+      {[](CardDriver& d) {
+         std::int16_t word = 0;
+         return d.QL60258_config_read(1, &word);
+       },
+       0,
+       {.cell16 = 0x2A},
+       {"QL60258_config_read", {1}},
+       "QL60258_config_read(1, &42) = 0"},
+      {[](CardDriver& d) { return d.QL60258_config_set(0, -32768); },
+       7,
+       {},
+       {"QL60258_config_set", {0, -32768}},
+       "QL60258_config_set(0, -32768) = 7"},
+      {[](CardDriver& d) {
+         std::int16_t value = 0;
+         return d.QL60258_port_read(4, 5, &value);
+       },
+       0,
+       {.cell16 = 255},
+       {"QL60258_port_read", {4, 5}},
+       "QL60258_port_read(4, 5, &255) = 0"},
+      {[](CardDriver& d) { return d.QL60258_port_set(1, 2, 0); },
+       0,
+       {},
+       {"QL60258_port_set", {1, 2, 0}},
+       "QL60258_port_set(1, 2, 0) = 0"},
+      {[](CardDriver& d) {
+         std::int16_t state = 0;
+         return d.QL60258_point_read(5, 0, 1, &state);
+       },
+       0,
+       {.cell16 = 1},
+       {"QL60258_point_read", {5, 0, 1}},
+       "QL60258_point_read(5, 0, 1, &1) = 0"},
+      {[](CardDriver& d) { return d.QL60258_point_set(5, 2, 3, 1); },
+       0,
+       {},
+       {"QL60258_point_set", {5, 2, 3, 1}},
+       "QL60258_point_set(5, 2, 3, 1) = 0"},
+      {[](CardDriver& d) { return d.QL60258_debounce_time_set(3, 4, 2); },
+       0,
+       {},
+       {"QL60258_debounce_time_set", {3, 4, 2}},
+       "QL60258_debounce_time_set(3, 4, 2) = 0"},
+      {[](CardDriver& d) {
+         std::int16_t setting = 9;
+         return d.QL60258_debounce_time_read(3, 1, &setting);
+       },
+       0,
+       {.cell16 = 3},
+       {"QL60258_debounce_time_read", {3, 1}},
+       "QL60258_debounce_time_read(3, 1, &3) = 0"},
+      {[](CardDriver& d) { return d.QL60258_IRQ_mask_set(0, 0, 129); },
+       0,
+       {},
+       {"QL60258_IRQ_mask_set", {0, 0, 129}},
+       "QL60258_IRQ_mask_set(0, 0, 129) = 0"},
+      {[](CardDriver& d) {
+         std::int16_t mask = 0;
+         return d.QL60258_IRQ_mask_read(0, 1, &mask);
+       },
+       0,
+       {.cell16 = 1},
+       {"QL60258_IRQ_mask_read", {0, 1}},
+       "QL60258_IRQ_mask_read(0, 1, &1) = 0"},
+      {[](CardDriver& d) {
+         std::int16_t value = 0;
+         return d.QL60258_IRQ_status_read(3, 2, &value);
+       },
+       0,
+       {.cell16 = -1},
+       {"QL60258_IRQ_status_read", {3, 2}},
+       "QL60258_IRQ_status_read(3, 2, &-1) = 0"},
+      {[](CardDriver& d) { return d.QL60258_IRQ_polarity_set(2, 170); },
+       0,
+       {},
+       {"QL60258_IRQ_polarity_set", {2, 170}},
+       "QL60258_IRQ_polarity_set(2, 170) = 0"},
+      {[](CardDriver& d) {
+         std::int16_t polarity = 0;
+         return d.QL60258_IRQ_polarity_read(2, &polarity);
+       },
+       0,
+       {.cell16 = 85},
+       {"QL60258_IRQ_polarity_read", {2}},
+       "QL60258_IRQ_polarity_read(2, &85) = 0"},
+      {[](CardDriver& d) { return d.QL60258_IRQ_process_link(3, irq_service); },
+       0,
+       {},
+       {"QL60258_IRQ_process_link", {3}},
+       "QL60258_IRQ_process_link(3, irq_service) = 0"},
+      {[](CardDriver& d) {
+         std::int32_t cell = 77;
+         return d.QL60258_IRQ_enable(3, &cell);
+       },
+       0,
+       {.first32 = 0},
+       {"QL60258_IRQ_enable", {3}},
+       "QL60258_IRQ_enable(3, &0) = 0"},
+      {[](CardDriver& d) { return d.QL60258_IRQ_disable(3); },
+       12,
+       {},
+       {"QL60258_IRQ_disable", {3}},
+       "QL60258_IRQ_disable(3) = 12"},
+      {[](CardDriver& d) {
+         std::int32_t value = 0;
+         return d.QL60258_TC_read(1, 2, &value);
+       },
+       0,
+       {.first32 = kInt32Min},
+       {"QL60258_TC_read", {1, 2}},
+       "QL60258_TC_read(1, 2, &-2147483648) = 0"},
+      {[](CardDriver& d) { return d.QL60258_TC_set(1, 2, 0); },
+       0,
+       {},
+       {"QL60258_TC_set", {1, 2, 0}},
+       "QL60258_TC_set(1, 2, 0) = 0"},
+      {[](CardDriver& d) { return d.QL60258_timer_set(0, -1); },
+       kInt32Max,
+       {},
+       {"QL60258_timer_set", {0, -1}},
+       "QL60258_timer_set(0, -1) = 2147483647"},
+      {[](CardDriver& d) { return d.QL60258_timer_start(15); },
+       0,
+       {},
+       {"QL60258_timer_start", {15}},
+       "QL60258_timer_start(15) = 0"},
+      {[](CardDriver& d) { return d.QL60258_timer_stop(-1); },
+       kInt32Min,
+       {},
+       {"QL60258_timer_stop", {-1}},
+       "QL60258_timer_stop(-1) = -2147483648"},
+  };
+}
+
+TEST(TracingDriver, WritesOneLinePerCallAndPassesTheCallOn) {
+  const std::vector<TraceCase> cases = every_routine();
+  ASSERT_EQ(cases.size(), kRoutineNames.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TraceCase& c = cases[i];
+    SCOPED_TRACE(c.line);
+    // The table follows the interface, so the traced names line up with the exported names.
+    EXPECT_EQ(traced_routine(c.line), kRoutineNames[i]);
+
+    RecordingFakeDriver fake;
+    MemoryTraceSink sink;
+    TracingDriver tracing(fake, sink);
+    fake.answer_with(c.status, c.fill);
+
+    EXPECT_EQ(c.call(tracing), c.status);
+    EXPECT_THAT(sink.lines(), ElementsAre(c.line));
+    EXPECT_THAT(fake.received(), ElementsAre(c.received));
+  }
+}
+
+TEST(TracingDriver, OutCellsReachTheCaller) {
+  RecordingFakeDriver fake;
+  MemoryTraceSink sink;
+  TracingDriver tracing(fake, sink);
+  fake.answer_with(0, {.cell16 = 6, .first32 = 123456, .second32 = -5});
+
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  std::int16_t state = 0;
+  std::int32_t link_cell = 0;
+  tracing.QL60258_info(0, &a, &b);
+  tracing.QL60258_point_read(0, 0, 0, &state);
+  tracing.QL60258_IRQ_enable(0, &link_cell);
+
+  EXPECT_EQ(a, 123456);
+  EXPECT_EQ(b, -5);
+  EXPECT_EQ(state, 6);
+  EXPECT_EQ(link_cell, 123456);
+}
+
+TEST(TracingDriver, HandsTheInterruptRoutineOnUnchanged) {
+  RecordingFakeDriver fake;
+  MemoryTraceSink sink;
+  TracingDriver tracing(fake, sink);
+
+  tracing.QL60258_IRQ_process_link(1, irq_service);
+
+  EXPECT_EQ(fake.linked_routine(), &irq_service);
+}
+
+TEST(TracingDriver, ShowsNullCellsAndNullRoutine) {
+  RecordingFakeDriver fake;
+  MemoryTraceSink sink;
+  TracingDriver tracing(fake, sink);
+  fake.answer_with(0, {.first32 = 4, .second32 = 8});
+
+  std::int32_t b = 0;
+  tracing.QL60258_info(0, nullptr, &b);
+  tracing.QL60258_point_read(0, 1, 2, nullptr);
+  tracing.QL60258_IRQ_process_link(0, nullptr);
+
+  EXPECT_THAT(sink.lines(), ElementsAre("QL60258_info(0, &null, &8) = 0",
+                                        "QL60258_point_read(0, 1, 2, &null) = 0",
+                                        "QL60258_IRQ_process_link(0, null) = 0"));
+}
+
+TEST(TracingDriver, OwningFormKeepsDriverAndSinkAlive) {
+  auto fake = std::make_unique<RecordingFakeDriver>();
+  RecordingFakeDriver& fake_view = *fake;
+  auto sink = std::make_shared<MemoryTraceSink>();
+  TracingDriver tracing(std::move(fake), sink);
+
+  tracing.QL60258_timer_start(4);
+
+  EXPECT_EQ(&tracing.inner(), &fake_view);
+  EXPECT_THAT(fake_view.received(), ElementsAre(ReceivedCall{"QL60258_timer_start", {4}}));
+  EXPECT_THAT(sink->lines(), ElementsAre("QL60258_timer_start(4) = 0"));
+}
+
+TEST(TraceLine, FindsTheRoutineNameWithAndWithoutIrqMark) {
+  struct Case {
+    std::string_view line;
+    std::string_view routine;
+    bool irq;
+  };
+  const Case cases[] = {
+      {"QL60258_initial() = 0", "QL60258_initial", false},
+      {"QL60258_point_set(5, 2, 3, 1) = 0", "QL60258_point_set", false},
+      {"irq: QL60258_IRQ_status_read(3, 0, &1) = 0", "QL60258_IRQ_status_read", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(traced_routine(c.line), c.routine);
+    EXPECT_EQ(is_irq_line(c.line), c.irq);
+  }
+}
+
+class MemoryTraceSinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* line :
+         {"QL60258_point_set(0, 0, 0, 1) = 0", "QL60258_point_read(0, 0, 0, &1) = 0",
+          "irq: QL60258_point_read(0, 0, 1, &0) = 0", "QL60258_IRQ_enable(0, &0) = 0"}) {
+      sink.write_line(line);
+    }
+  }
+  MemoryTraceSink sink;
+};
+
+TEST_F(MemoryTraceSinkTest, FiltersByRoutinePrefixIgnoringTheIrqMark) {
+  EXPECT_THAT(sink.lines_for("QL60258_point_read"),
+              ElementsAre("QL60258_point_read(0, 0, 0, &1) = 0",
+                          "irq: QL60258_point_read(0, 0, 1, &0) = 0"));
+  EXPECT_EQ(sink.count_for("QL60258_point_"), 3u);
+  EXPECT_EQ(sink.count_for("QL60258_IRQ_"), 1u);
+  EXPECT_EQ(sink.count_for("QL60258_timer_"), 0u);
+  EXPECT_EQ(sink.count_for("irq"), 0u);
+}
+
+TEST_F(MemoryTraceSinkTest, TakeReturnsEverythingAndEmptiesTheSink) {
+  const std::vector<std::string> before = sink.lines();
+  EXPECT_EQ(sink.take(), before);
+  EXPECT_THAT(sink.lines(), IsEmpty());
+
+  sink.write_line("QL60258_close() = 0");
+  EXPECT_THAT(sink.take(), ElementsAre("QL60258_close() = 0"));
+}
+
+TEST_F(MemoryTraceSinkTest, ClearForgetsTheLines) {
+  sink.clear();
+  EXPECT_EQ(sink.size(), 0u);
+  EXPECT_THAT(sink.take(), IsEmpty());
+}
+
+std::string file_contents(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(FileTraceSink, EachLineIsInTheFileAsSoonAsItIsWritten) {
+  test::TempDirectory folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::filesystem::path file = folder.path() / "calls.trace";
+  FileTraceSink::OpenResult opened = FileTraceSink::open(file);
+  ASSERT_NE(opened.sink, nullptr) << opened.error;
+  EXPECT_THAT(opened.error, IsEmpty());
+
+  RecordingFakeDriver fake;
+  TracingDriver tracing(fake, *opened.sink);
+  tracing.QL60258_initial();
+  EXPECT_EQ(file_contents(file), "QL60258_initial() = 0\n");
+
+  fake.answer_with(3);
+  tracing.QL60258_point_set(1, 5, 7, 0);
+  EXPECT_EQ(file_contents(file), "QL60258_initial() = 0\nQL60258_point_set(1, 5, 7, 0) = 3\n");
+}
+
+TEST(FileTraceSink, ReplacesAnEarlierFile) {
+  test::TempDirectory folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::filesystem::path file = folder.path() / "calls.trace";
+  std::ofstream(file) << "old contents\n";
+
+  FileTraceSink::OpenResult opened = FileTraceSink::open(file);
+  ASSERT_NE(opened.sink, nullptr) << opened.error;
+  opened.sink->write_line("QL60258_close() = 0");
+
+  EXPECT_EQ(file_contents(file), "QL60258_close() = 0\n");
+}
+
+TEST(FileTraceSink, OpenFailureIsAValueNamingThePath) {
+  test::TempDirectory folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::filesystem::path unopenable[] = {
+      folder.path() / "no_such_folder" / "calls.trace",  // parent missing
+      folder.path(),                                     // a folder, not a file
+  };
+  for (const std::filesystem::path& path : unopenable) {
+    SCOPED_TRACE(path.string());
+    FileTraceSink::OpenResult opened = FileTraceSink::open(path);
+    EXPECT_EQ(opened.sink, nullptr);
+    EXPECT_THAT(opened.error, HasSubstr(path.string()));
+  }
+}
+
+}  // namespace
+}  // namespace ql

@@ -1,0 +1,86 @@
+// The simulated cards' libQL60258.so loaded by path and driven through the loaded routines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "driver/call_trace.h"
+#include "driver/vendor_library.h"
+
+namespace ql {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Ne;
+
+constexpr const char* kSimulatedLibrary = QL_TEST_SIMULATED_VENDOR_LIBRARY;
+
+class SimulatedLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadResult loaded = load_vendor_library(std::string(kSimulatedLibrary));
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    EXPECT_EQ(loaded.failure, LoadFailure::kNone);
+    library = std::move(loaded.library);
+    ASSERT_EQ(library->QL60258_initial(), 0);
+  }
+  void TearDown() override {
+    if (library) {
+      EXPECT_EQ(library->QL60258_close(), 0);
+    }
+  }
+
+  std::unique_ptr<VendorLibrary> library;
+};
+
+TEST_F(SimulatedLibrary, KnowsItsFile) {
+  EXPECT_EQ(library->file(), kSimulatedLibrary);
+}
+
+TEST_F(SimulatedLibrary, InstalledCardsAnswerWithTwoDistinctAddresses) {
+  for (CardNo card : {0, 1}) {
+    SCOPED_TRACE(card);
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    EXPECT_EQ(library->QL60258_info(card, &a, &b), 0);
+    EXPECT_NE(a, b);
+  }
+}
+
+TEST_F(SimulatedLibrary, AbsentCardIsRefused) {
+  constexpr CardNo kAbsent = 5;
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  std::int16_t cell = 0;
+  EXPECT_THAT(library->QL60258_info(kAbsent, &a, &b), Ne(0));
+  EXPECT_THAT(library->QL60258_config_read(kAbsent, &cell), Ne(0));
+  EXPECT_THAT(library->QL60258_point_read(kAbsent, 0, 0, &cell), Ne(0));
+}
+
+TEST_F(SimulatedLibrary, OutputOfPortThreeReachesInputsOfPortZero) {
+  constexpr std::int16_t kPortThreeOutput = 1 << 3;
+  ASSERT_EQ(library->QL60258_config_set(0, kPortThreeOutput), 0);
+  std::int16_t word = 0;
+  ASSERT_EQ(library->QL60258_config_read(0, &word), 0);
+  EXPECT_EQ(word, kPortThreeOutput);
+
+  for (std::int16_t level : {1, 0, 1}) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(library->QL60258_point_set(0, 3, 0, level), 0);
+    std::int16_t state = -1;
+    ASSERT_EQ(library->QL60258_point_read(0, 0, 0, &state), 0);
+    EXPECT_EQ(state, level);
+  }
+}
+
+TEST_F(SimulatedLibrary, TracesCallsThroughTheLoadedRoutines) {
+  MemoryTraceSink sink;
+  TracingDriver tracing(*library, sink);
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  ASSERT_EQ(tracing.QL60258_info(0, &a, &b), 0);
+
+  EXPECT_THAT(sink.lines(), ElementsAre("QL60258_info(0, &" + std::to_string(a) + ", &" +
+                                        std::to_string(b) + ") = 0"));
+}
+
+}  // namespace
+}  // namespace ql
