@@ -1,0 +1,85 @@
+// The few widget subclasses the front end needs: boxes that can refuse to toggle, top-level
+// windows whose close box asks the model, and the filter that hands typed keys to the model's
+// KeyPress handlers first.
+#pragma once
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QObject>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+
+namespace ql::rt::qt {
+
+// A check box that toggles between clear and set (a grayed box becomes set). An indicator never
+// toggles on a click or Space: the program alone sets it.
+class ModelCheckBox : public QCheckBox {
+ public:
+  ModelCheckBox(bool indicator, QWidget* parent) : QCheckBox(parent), indicator_(indicator) {}
+
+ protected:
+  void nextCheckState() override;
+
+ private:
+  bool indicator_;
+};
+
+// A check box in push-button style: a checkable button that stays down while set.
+class ModelToggleButton : public QPushButton {
+ public:
+  ModelToggleButton(bool indicator, QWidget* parent) : QPushButton(parent), indicator_(indicator) {
+    setCheckable(true);
+  }
+
+ protected:
+  void nextCheckState() override {
+    if (!indicator_) QPushButton::nextCheckState();
+  }
+
+ private:
+  bool indicator_;
+};
+
+// A top-level window whose close box does not close it by itself: the model decides (a
+// secondary window is destroyed, the main window runs its Unload).
+template <typename Base>
+class ModelTopLevel : public Base {
+ public:
+  ModelTopLevel() : Base(nullptr) {}
+  std::function<void()> on_close_request;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    // Copied: the request may lead to this window's widgets being released.
+    if (auto request = on_close_request) request();
+  }
+};
+
+using ModelWindowWidget = ModelTopLevel<QWidget>;
+using ModelMainWindow = ModelTopLevel<QMainWindow>;
+
+// The character code a key press gives a KeyPress handler: 13 for Enter, the character's code
+// for a printable character, nothing for keys that type no character (arrows, Ctrl+C, ...).
+std::optional<int> key_press_code(const QKeyEvent& event);
+
+// Shows each typed character to `accept` before the widget sees it; a character that `accept`
+// refuses never reaches the widget. Other events pass untouched.
+class KeyPressFilter : public QObject {
+ public:
+  KeyPressFilter(std::function<bool(int key_code)> accept, QObject* parent)
+      : QObject(parent), accept_(std::move(accept)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::function<bool(int)> accept_;
+};
+
+}  // namespace ql::rt::qt

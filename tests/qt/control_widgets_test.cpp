@@ -1,0 +1,302 @@
+// The controls of a created window: which widget draws each, where, under which names, and how
+// user actions and program assignments travel between widget and model.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/qt/panel_window.h"
+
+namespace ql::rt::qt_test {
+namespace {
+
+QPoint on_the_box(const QWidget& widget) {
+  return QPoint(6, widget.height() / 2);
+}
+
+TEST_F(FrontEndTest, WidgetsCarryTheControlNamesAndReadableNames) {
+  h().run([&] { main_window().touch(); });
+  struct Case {
+    const Control* control;
+    const char* object_name;
+    const char* accessible_name;
+  };
+  const Case cases[] = {
+      {&main_window().out, "OutP_0", "OUT 00"},
+      {&main_window().inner, "switch_4", "IN 10"},
+      {&main_window().selector, "cboDebounce_2", "cboDebounce_2"},
+      {&main_window().lamp, "t_s1", "t_s1"},
+      {&main_window().exit, "exit", "Exit"},
+      {&main_window().heading, "Label1_4", "Current counter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object_name);
+    QWidget* widget = front_end().widget(*c.control);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->objectName(), c.object_name);
+    EXPECT_EQ(widget->accessibleName(), c.accessible_name);
+  }
+  QWidget* top = front_end().widget(main_window());
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->objectName(), "frm_Test");
+  EXPECT_EQ(top->windowTitle(), "frm_Test caption");
+
+  // A caption the program changes is shown and read out under its new name.
+  h().run([&] { main_window().heading.set_caption("Counter stopped"); });
+  auto* label = widget_of<QLabel>(main_window().heading);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Counter stopped");
+  EXPECT_EQ(label->accessibleName(), "Counter stopped");
+}
+
+TEST_F(FrontEndTest, PlacesAreFifteenTwipsToAPixelRelativeToTheContainer) {
+  h().run([&] { main_window().touch(); });
+  auto* frame = widget_of<QGroupBox>(main_window().frame);
+  ASSERT_NE(frame, nullptr);
+  QWidget* inner = front_end().widget(main_window().inner);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->parentWidget(), frame);
+  EXPECT_EQ(inner->geometry(), QRect(80, 24, 65, 17));
+  EXPECT_EQ(frame->geometry(), QRect(8, 88, 193, 80));
+
+  auto* top = dynamic_cast<QMainWindow*>(front_end().widget(main_window()));
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->centralWidget()->size(), QSize(320, 240));
+  EXPECT_EQ(top->pos(), QPoint(100, 80));
+  // Fixed size: the window cannot be resized.
+  EXPECT_EQ(top->minimumSize(), top->maximumSize());
+  EXPECT_FALSE(top->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+  // A dialog window kept out of the task bar: a plain top-level widget of the client size.
+  h().run([&] { second_window().touch(); });
+  QWidget* dialog = front_end().widget(second_window());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->size(), QSize(320, 240));
+  EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+  EXPECT_EQ(dialog->windowType(), Qt::Tool);
+  EXPECT_EQ(front_end().widget(second_window().out)->geometry(), QRect(16, 12, 95, 23));
+}
+
+TEST_F(FrontEndTest, WidgetKindsFollowTheControlKinds) {
+  h().run([&] { main_window().touch(); });
+  PanelWindow& w = main_window();
+  EXPECT_NE(widget_of<QCheckBox>(w.out), nullptr);
+  auto* toggle = widget_of<QPushButton>(w.toggle);
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_TRUE(toggle->isCheckable());
+  auto* selector = widget_of<QComboBox>(w.selector);
+  ASSERT_NE(selector, nullptr);
+  EXPECT_FALSE(selector->isEditable());
+  EXPECT_EQ(selector->count(), 4);
+  EXPECT_EQ(selector->currentIndex(), -1);
+  auto* card = widget_of<QComboBox>(w.card);
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->isEditable());
+  auto* preload = widget_of<QLineEdit>(w.preload);
+  ASSERT_NE(preload, nullptr);
+  EXPECT_EQ(preload->text(), "12");
+  EXPECT_TRUE(preload->alignment() & Qt::AlignRight);
+  auto* exit = widget_of<QPushButton>(w.exit);
+  ASSERT_NE(exit, nullptr);
+  EXPECT_TRUE(exit->text().isEmpty());
+  EXPECT_FALSE(exit->icon().isNull());
+  EXPECT_EQ(exit->toolTip(), "Exit");
+  auto* heading = widget_of<QLabel>(w.heading);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_TRUE(heading->font().bold());
+  EXPECT_DOUBLE_EQ(heading->font().pointSizeF(), 12.0);
+  // A control in a bold frame keeps its own font.
+  EXPECT_FALSE(front_end().widget(w.inner)->font().bold());
+  auto* out = widget_of<QCheckBox>(w.out);
+  EXPECT_EQ(out->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+}
+
+TEST_F(FrontEndTest, ClickingABoxRunsItsHandlerOnceAndAssignmentsShowWithoutEcho) {
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  struct Case {
+    const char* name;
+    CheckBox* box;
+    int Counts::*clicks;
+  };
+  const Case cases[] = {{"check box", &w.out, &Counts::box_clicks},
+                        {"push-button box", &w.toggle, &Counts::toggle_clicks}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* button = widget_of<QAbstractButton>(*c.box);
+    ASSERT_NE(button, nullptr);
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, on_the_box(*button));
+    EXPECT_EQ(w.counts.*c.clicks, 1);
+    EXPECT_EQ(c.box->value_now(), 1);
+    EXPECT_TRUE(button->isChecked());
+
+    h().run([&] { c.box->set_value(0); });
+    EXPECT_EQ(w.counts.*c.clicks, 2);
+    EXPECT_FALSE(button->isChecked());
+
+    // Assigning the value the box has runs nothing.
+    h().run([&] { c.box->set_value(0); });
+    EXPECT_EQ(w.counts.*c.clicks, 2);
+  }
+}
+
+TEST_F(FrontEndTest, AnIndicatorChangesOnlyByTheProgram) {
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  auto* lamp = widget_of<QCheckBox>(w.lamp);
+  ASSERT_NE(lamp, nullptr);
+  for (int value : {0, 1}) {
+    SCOPED_TRACE(value);
+    h().run([&] { w.lamp.set_value(value); });
+    ASSERT_EQ(lamp->isChecked(), value == 1);
+
+    QTest::mouseClick(lamp, Qt::LeftButton, {}, on_the_box(*lamp));
+    EXPECT_EQ(w.lamp.value_now(), value);
+    EXPECT_EQ(lamp->isChecked(), value == 1);
+
+    lamp->setFocus();
+    QTest::keyClick(lamp, Qt::Key_Space);
+    EXPECT_EQ(w.lamp.value_now(), value);
+    EXPECT_EQ(lamp->isChecked(), value == 1);
+  }
+  // Its KeyPress handler saw the spaces.
+  EXPECT_EQ(w.counts.lamp_keys, (std::vector<int>{' ', ' '}));
+}
+
+TEST_F(FrontEndTest, TypedKeysPassTheKeyPressHandlerFirst) {
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  auto* edit = widget_of<QLineEdit>(w.preload);
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  edit->end(false);
+
+  QTest::keyClicks(edit, "3x4");
+  EXPECT_EQ(w.preload.text_now(), "1234");
+  EXPECT_EQ(edit->text(), "1234");
+
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(w.preload.text_now(), "1234");
+  EXPECT_EQ(w.counts.text_keys, (std::vector<int>{'3', 'x', '4', 13}));
+
+  // The limit of six characters binds the user's typing...
+  QTest::keyClicks(edit, "567");
+  EXPECT_EQ(w.preload.text_now(), "123456");
+
+  // ...but not the program, whose longer text stays whole and cannot be lengthened by typing.
+  h().run([&] { w.preload.set_text("4294967295"); });
+  EXPECT_EQ(edit->text(), "4294967295");
+  QTest::keyClicks(edit, "9");
+  EXPECT_EQ(w.preload.text_now(), "4294967295");
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(w.preload.text_now(), "429496729");
+}
+
+TEST_F(FrontEndTest, ListSelectorForwardsSelectionsAndShowsAssignments) {
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  auto* combo = widget_of<QComboBox>(w.selector);
+  ASSERT_NE(combo, nullptr);
+
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(w.selector.list_index_now(), 0);
+  EXPECT_EQ(w.counts.selector_clicks, 1);
+
+  h().run([&] { w.selector.set_list_index(2); });
+  EXPECT_EQ(combo->currentIndex(), 2);
+  EXPECT_EQ(w.counts.selector_clicks, 2);
+
+  h().run([&] { w.selector.set_list_index(-1); });
+  EXPECT_EQ(combo->currentIndex(), -1);
+}
+
+TEST_F(FrontEndTest, ComboBoxPickRunsClickButTypingDoesNot) {
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  auto* combo = widget_of<QComboBox>(w.card);
+  ASSERT_NE(combo, nullptr);
+  h().run([&] {
+    w.card.add_item("0");
+    w.card.add_item("3");
+  });
+  ASSERT_EQ(combo->count(), 2);
+  EXPECT_EQ(combo->currentText(), "");
+
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(w.card.text_now(), "3");
+  EXPECT_EQ(w.counts.combo_clicks, 1);
+
+  combo->lineEdit()->setFocus();
+  combo->lineEdit()->end(false);
+  QTest::keyClicks(combo->lineEdit(), "5");
+  QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(w.card.text_now(), "35");
+  EXPECT_EQ(w.counts.combo_clicks, 1);
+  EXPECT_EQ(combo->count(), 2);
+
+  h().run([&] { w.card.set_text("0"); });
+  EXPECT_EQ(combo->currentText(), "0");
+  EXPECT_EQ(w.counts.combo_clicks, 1);
+}
+
+TEST_F(FrontEndTest, KeyboardAndMenuReachButtonsAndMenuEntries) {
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  QWidget* top = front_end().widget(w);
+  ASSERT_NE(top, nullptr);
+  QApplication::setActiveWindow(top);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+
+  struct Case {
+    const char* name;
+    QWidget* target;
+    QKeyCombination key;
+    int Counts::*clicks;
+  };
+  const Case cases[] = {
+      {"Esc", top, QKeyCombination(Qt::Key_Escape), &Counts::exit_clicks},
+      {"Esc in a text box", front_end().widget(w.preload), QKeyCombination(Qt::Key_Escape),
+       &Counts::exit_clicks},
+      {"Ctrl+Q", top, QKeyCombination(Qt::ControlModifier, Qt::Key_Q), &Counts::quit_clicks},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = w.counts.*c.clicks;
+    c.target->setFocus();
+    QTest::keyClick(c.target, c.key.key(), c.key.keyboardModifiers());
+    EXPECT_EQ(w.counts.*c.clicks, before + 1);
+  }
+
+  auto* exit = widget_of<QPushButton>(w.exit);
+  ASSERT_NE(exit, nullptr);
+  const int exits = w.counts.exit_clicks;
+  QTest::mouseClick(exit, Qt::LeftButton);
+  EXPECT_EQ(w.counts.exit_clicks, exits + 1);
+
+  // The bar: "&File" opens a menu holding "&Quit"; "Interrupt" is a command on the bar itself.
+  auto* main_window_widget = dynamic_cast<QMainWindow*>(top);
+  ASSERT_NE(main_window_widget, nullptr);
+  const QList<QAction*> bar = main_window_widget->menuBar()->actions();
+  ASSERT_EQ(bar.size(), 2);
+  EXPECT_EQ(bar[0]->text(), "&File");
+  ASSERT_NE(bar[0]->menu(), nullptr);
+  EXPECT_EQ(bar[0]->menu()->actions().value(0), front_end().action(w.quit));
+  EXPECT_EQ(front_end().action(w.quit)->shortcut(), QKeySequence("Ctrl+Q"));
+  EXPECT_EQ(bar[1], front_end().action(w.bar_entry));
+  bar[1]->trigger();
+  EXPECT_EQ(w.counts.bar_clicks, 1);
+}
+
+}  // namespace
+}  // namespace ql::rt::qt_test
