@@ -81,15 +81,16 @@ TEST(MainWindowStartUp, ListsTheCardsFoundAndSelectsTheHighest) {
 }
 
 TEST(MainWindowStartUp, WithNoCardGoesOnWithCardZero) {
-  PanelHarness h({});
-  ASSERT_TRUE(h.start());
+  PanelHarness h(std::vector<CardNo>{});
+  // Card 0 is absent too: its configuration read fails and ends the program without closing.
+  EXPECT_FALSE(h.start());
 
   EXPECT_THAT(h.main().ID.items(), IsEmpty());
   EXPECT_EQ(h.main().ID.text(), "");
   EXPECT_EQ(h.main().LAddress.caption(), "Address :");
   EXPECT_EQ(h.global.card_no.load(), 0);
-  // The configuration read of card 0 fails: its message ends the program without closing.
-  EXPECT_THAT(h.take_messages(), ElementsAre("QL60258 Error   (Code# 2)"));
+  // Six refused debounce writes, then the refused configuration read.
+  EXPECT_EQ(h.take_messages(), std::vector<std::string>(7, "QL60258 Error   (Code# 2)"));
   EXPECT_TRUE(h.backend.runtime.ended());
 }
 

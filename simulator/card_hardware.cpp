@@ -1,0 +1,154 @@
+#include "simulator/card_hardware.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ql::sim {
+
+namespace {
+constexpr int partner(int port) {
+  return (port + kPortCount / 2) % kPortCount;
+}
+}  // namespace
+
+void CardHardware::advance_to(Time now) {
+  now = clamp(now);
+  settle_ports(now);
+  const std::uint64_t terminal_counts = timer_.advance_to(now);
+  if (terminal_counts > 0 && tc_mask_) {
+    tc_status_ = 1;
+    interrupt_event_ = true;
+  }
+  now_ = now;
+}
+
+void CardHardware::settle_ports(Time now) {
+  for (int port = 0; port < kPortCount; ++port) {
+    const std::uint8_t changed = ports_[port].filter.settle(now, hold(port));
+    if (port == 0 && !output_mode(0)) count_dio_edges(changed);
+  }
+}
+
+void CardHardware::count_dio_edges(std::uint8_t changed) {
+  const std::uint8_t value = ports_[0].filter.output();
+  const std::uint8_t rising = changed & value;
+  const std::uint8_t falling = changed & static_cast<std::uint8_t>(~value);
+  const std::uint8_t counted =
+      dio_mask_ & ((rising & static_cast<std::uint8_t>(~polarity_)) | (falling & polarity_));
+  if (counted != 0) {
+    dio_status_ |= counted;
+    interrupt_event_ = true;
+  }
+}
+
+std::uint8_t CardHardware::line(int port) const {
+  if (output_mode(port)) return ports_[port].latch;
+  const int other = partner(port);
+  if (output_mode(other)) return ports_[other].latch;
+  return ports_[port].field;
+}
+
+CardHardware::Time CardHardware::hold(int port) const {
+  return debounce_hold_time(ports_[port].debounce_code).value_or(Time{0});
+}
+
+void CardHardware::relink_lines() {
+  for (int port = 0; port < kPortCount; ++port) ports_[port].filter.feed(line(port), now_);
+  settle_ports(now_);
+}
+
+void CardHardware::set_config(std::uint8_t word, Time now) {
+  advance_to(now);
+  config_ = word;
+  relink_lines();
+}
+
+void CardHardware::set_latch(int port, std::uint8_t value, Time now) {
+  advance_to(now);
+  ports_[port].latch = value;
+  relink_lines();
+}
+
+void CardHardware::set_field(int port, std::uint8_t value, Time now) {
+  advance_to(now);
+  ports_[port].field = value;
+  relink_lines();
+}
+
+std::uint8_t CardHardware::pins(int port, Time now) {
+  advance_to(now);
+  return output_mode(port) ? ports_[port].latch : ports_[port].filter.output();
+}
+
+void CardHardware::set_debounce_code(int port, int code, Time now) {
+  advance_to(now);
+  ports_[port].debounce_code = code;
+  // A shorter hold may let waiting bits through at once.
+  settle_ports(now_);
+}
+
+void CardHardware::set_dio_mask(std::uint8_t mask, Time now) {
+  advance_to(now);
+  dio_mask_ = mask;
+}
+
+void CardHardware::set_tc_mask(bool mask, Time now) {
+  advance_to(now);
+  tc_mask_ = mask;
+}
+
+void CardHardware::set_polarity(std::uint8_t polarity, Time now) {
+  advance_to(now);
+  polarity_ = polarity;
+}
+
+std::uint16_t CardHardware::take_dio_status(Time now) {
+  advance_to(now);
+  return std::exchange(dio_status_, 0);
+}
+
+std::uint16_t CardHardware::take_tc_status(Time now) {
+  advance_to(now);
+  return std::exchange(tc_status_, 0);
+}
+
+std::uint32_t CardHardware::timer_count(Time now) {
+  advance_to(now);
+  return timer_.count();
+}
+
+void CardHardware::start_timer(Time now) {
+  advance_to(now);
+  timer_.start();
+}
+
+void CardHardware::stop_timer(Time now) {
+  advance_to(now);
+  timer_.stop();
+}
+
+void CardHardware::set_preload(std::uint32_t value, Time now) {
+  advance_to(now);
+  timer_.set_preload(value);
+}
+
+void CardHardware::set_timer_count(std::uint32_t value, Time now) {
+  advance_to(now);
+  timer_.set_count(value);
+}
+
+bool CardHardware::take_interrupt_event() {
+  return std::exchange(interrupt_event_, false);
+}
+
+std::optional<CardHardware::Time> CardHardware::next_event_time() const {
+  std::optional<Time> earliest;
+  const auto consider = [&earliest](std::optional<Time> due) {
+    if (due) earliest = earliest ? std::min(*earliest, *due) : *due;
+  };
+  if (tc_mask_) consider(timer_.next_terminal_count());
+  if (!output_mode(0) && dio_mask_ != 0) consider(ports_[0].filter.next_settle(hold(0)));
+  return earliest;
+}
+
+}  // namespace ql::sim

@@ -1,0 +1,54 @@
+#include "simulator/debounce_filter.h"
+
+#include <algorithm>
+
+namespace ql::sim {
+
+using std::chrono::microseconds;
+
+std::optional<microseconds> debounce_hold_time(int code) {
+  switch (code) {
+    case 0:
+      return microseconds{0};
+    case 1:
+      return microseconds{10'000};
+    case 2:
+      return microseconds{5'000};
+    case 3:
+      return microseconds{1'000};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::uint8_t DebounceFilter::settle(microseconds now, microseconds hold) {
+  const std::uint8_t waiting = input_ ^ output_;
+  std::uint8_t changed = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const std::uint8_t mask = static_cast<std::uint8_t>(1u << bit);
+    if ((waiting & mask) != 0 && input_since_[bit] + hold <= now) changed |= mask;
+  }
+  output_ ^= changed;
+  return changed;
+}
+
+void DebounceFilter::feed(std::uint8_t line, microseconds now) {
+  const std::uint8_t changed = input_ ^ line;
+  for (int bit = 0; bit < 8; ++bit) {
+    if ((changed & (1u << bit)) != 0) input_since_[bit] = now;
+  }
+  input_ = line;
+}
+
+std::optional<microseconds> DebounceFilter::next_settle(microseconds hold) const {
+  const std::uint8_t waiting = input_ ^ output_;
+  std::optional<microseconds> earliest;
+  for (int bit = 0; bit < 8; ++bit) {
+    if ((waiting & (1u << bit)) == 0) continue;
+    const microseconds due = input_since_[bit] + hold;
+    earliest = earliest ? std::min(*earliest, due) : due;
+  }
+  return earliest;
+}
+
+}  // namespace ql::sim

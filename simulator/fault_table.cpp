@@ -1,0 +1,33 @@
+#include "simulator/fault_table.h"
+
+#include <algorithm>
+
+namespace ql::sim {
+
+bool FaultTable::plant(std::string_view routine, Status32 status, FaultRepeat repeat,
+                       std::optional<CardNo> card) {
+  if (std::find(kRoutineNames.begin(), kRoutineNames.end(), routine) == kRoutineNames.end()) {
+    return false;
+  }
+  std::erase_if(faults_,
+                [&](const Fault& fault) { return fault.routine == routine && fault.card == card; });
+  faults_.push_back(Fault{std::string(routine), card, status, repeat});
+  return true;
+}
+
+std::optional<Status32> FaultTable::take(std::string_view routine, std::optional<CardNo> card) {
+  auto matching = [&](std::optional<CardNo> wanted) {
+    return std::find_if(faults_.begin(), faults_.end(), [&](const Fault& fault) {
+      return fault.routine == routine && fault.card == wanted;
+    });
+  };
+  auto found = card ? matching(card) : faults_.end();
+  if (found == faults_.end()) found = matching(std::nullopt);
+  if (found == faults_.end()) return std::nullopt;
+
+  const Status32 status = found->status;
+  if (found->repeat == FaultRepeat::Once) faults_.erase(found);
+  return status;
+}
+
+}  // namespace ql::sim

@@ -1,0 +1,221 @@
+// The Interrupt window's handlers and procedures.
+#include "windows/interrupt/frm_interrupt.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "core/conversions.h"
+#include "core/selected_card.h"
+#include "windows/main/frm_main.h"
+#include "windows/panel.h"
+#include "windows/timer/t_c_simple.h"
+
+namespace ql {
+
+namespace {
+
+using Boxes = rt::ControlArray<rt::CheckBox>;
+
+// Shows a word in eight boxes, bit 0 first, up to its highest set bit; the boxes above keep their
+// state. Only the low 8 bits of the word's pattern have a box, so the loop ends after eight boxes
+// at most, whatever the word (a negative one included).
+void show_bits(const Boxes& boxes, std::int16_t word) {
+  auto bits = static_cast<unsigned>(static_cast<std::uint16_t>(word)) & 0xFFU;
+  for (std::size_t i = 0; bits != 0 && i < boxes.size(); ++i, bits >>= 1U) {
+    boxes[i].set_value(static_cast<int>(bits & 1U));
+  }
+}
+
+// The value eight boxes make up: the sum of state(i) x 2^i (a grayed box counts 2). At most
+// 2 x 255, so it always fits a 16-bit word.
+std::int16_t composed_value(const Boxes& boxes) {
+  int sum = 0;
+  for (std::size_t i = 0; i < boxes.size(); ++i) sum += boxes[i].value() << i;
+  return static_cast<std::int16_t>(sum);
+}
+
+// A TC status word or TC mask taken as a box state: 0, 1 and 2 (grayed) as they are; any other
+// value has some bit set and shows checked.
+int box_state(std::int16_t value) {
+  return value >= FrmInterrupt::kUnchecked && value <= FrmInterrupt::kGrayed
+             ? value
+             : FrmInterrupt::kChecked;
+}
+
+}  // namespace
+
+void FrmInterrupt::wire_handlers() {
+  enable_irq.on_click = [this] { enable_irq_Click(); };
+  Timer1.on_tick = [this] { Timer1_Timer(); };
+  tc1.on_click = [this] { tc1_Click(); };
+  dio_in.on_click([this](int index) { dio_in_Click(index); });
+  pol_1.on_click([this](int index) { pol_1_Click(index); });
+  Exitdoor.on_click = [this] { Exitdoor_Click(); };
+  in_status.on_key_press([this](int index, int& key_code) { in_status_KeyPress(index, key_code); });
+}
+
+void FrmInterrupt::Load() {
+  Read_irq();
+}
+
+// ---- Helpers
+
+CardNo FrmInterrupt::card() const {
+  return panel_.selected().card;
+}
+
+std::int32_t* FrmInterrupt::link_cell() const {
+  const std::optional<std::int32_t> number = text_to_int32(panel_.main().ID.text());
+  const std::optional<std::size_t> slot = panel_.selected().slot;
+  // The whole text and its leading number agree whenever the text is one number; checking it
+  // still guarantees that a card is never enabled with another card's cell.
+  if (!number || !slot || card_slot(*number) != slot) return nullptr;
+  return &panel_.global().irq_link_cell[*slot];
+}
+
+void FrmInterrupt::report(Status32 result) {
+  const StatusCode status = to_status(result);
+  panel_.global().last_status.store(status);
+  error_code(status);
+}
+
+void FrmInterrupt::poll_status_word(IrqItem item, CardTable<std::int16_t>& table,
+                                    std::int16_t& unslotted) {
+  const std::optional<std::size_t> slot = panel_.selected().slot;
+  std::int16_t cell = load_slot(table, slot);
+  const Status32 result = panel_.driver().QL60258_IRQ_status_read(card(), item, &cell);
+  if (slot) {
+    table[*slot].store(cell);
+  } else {
+    unslotted = cell;
+  }
+  report(result);
+}
+
+std::int16_t FrmInterrupt::shown_word(const CardTable<std::int16_t>& table,
+                                      std::int16_t unslotted) const {
+  const std::optional<std::size_t> slot = panel_.selected().slot;
+  return slot ? table[*slot].load() : unslotted;
+}
+
+void FrmInterrupt::show_status_labels(std::int16_t dio_word, std::int16_t tc_word) {
+  panel_.main().IRQ_label.set_caption("IRQ Status : " + hex_text(dio_word) + " (H)");
+  panel_.timer().tc_irq.set_caption("TC IRQ Status :" + hex_text(tc_word) + " (H)");
+}
+
+// ---- Error display
+
+void FrmInterrupt::error_code(StatusCode status) {
+  if (status == 0) return;
+  // Only the main window is touched here: reporting never creates this window.
+  FrmMain& main = panel_.main();
+  main.error.set_caption(error_text(status));
+  main.Timer2.set_enabled(false);  // off and on again restarts the 5 s
+  main.Timer2.set_enabled(true);
+}
+
+// ---- Loading the card's settings
+
+void FrmInterrupt::Read_irq() {
+  Global& g = panel_.global();
+  CardDriver& driver = panel_.driver();
+
+  std::int16_t dio_mask = 0;
+  report(driver.QL60258_IRQ_mask_read(card(), kIrqDio, &dio_mask));
+  std::int16_t tc_mask = 0;
+  g.last_status.store(to_status(driver.QL60258_IRQ_mask_read(card(), kIrqTc, &tc_mask)));
+
+  // While the interrupt is linked the service routine keeps the slots up to date (and reading
+  // would clear the words it has yet to see).
+  std::int16_t dio_cell = 0;
+  std::int16_t tc_cell = 0;
+  if (link_status.value() == kUnchecked) {
+    poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
+    poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
+  }
+  show_status_labels(shown_word(g.dio_irq_status, dio_cell), shown_word(g.tc_irq_status, tc_cell));
+  t_s1.set_value(box_state(shown_word(g.tc_irq_status, tc_cell)));
+  tc1.set_value(box_state(tc_mask));  // a change writes the TC mask back and clears t_s1
+
+  // Every checked mask box that is cleared here writes the mask it leaves behind.
+  for (std::size_t i = 0; i < kIrqBits; ++i) {
+    in_status[i].set_value(kUnchecked);
+    dio_in[i].set_value(kUnchecked);
+  }
+  show_bits(in_status, shown_word(g.dio_irq_status, dio_cell));
+  show_bits(dio_in, dio_mask);
+
+  std::int16_t polarity = 0;
+  report(driver.QL60258_IRQ_polarity_read(card(), &polarity));
+  for (auto& box : pol_1) box->set_value(kUnchecked);
+  show_bits(pol_1, polarity);
+}
+
+// ---- Mask and polarity boxes
+
+void FrmInterrupt::tc1_Click() {
+  panel_.driver().QL60258_IRQ_mask_set(card(), kIrqTc, static_cast<std::int16_t>(tc1.value()));
+  t_s1.set_value(kUnchecked);  // the next refresh shows the TC status again
+}
+
+void FrmInterrupt::dio_in_Click(int /*index*/) {
+  panel_.driver().QL60258_IRQ_mask_set(card(), kIrqTc, static_cast<std::int16_t>(tc1.value()));
+  // The whole mask goes to the card on every click, not just the bit that changed.
+  report(panel_.driver().QL60258_IRQ_mask_set(card(), kIrqDio, composed_value(dio_in)));
+}
+
+void FrmInterrupt::pol_1_Click(int /*index*/) {
+  report(panel_.driver().QL60258_IRQ_polarity_set(card(), composed_value(pol_1)));
+}
+
+void FrmInterrupt::Exitdoor_Click() {
+  hide();
+}
+
+void FrmInterrupt::in_status_KeyPress(int /*index*/, int& key_code) {
+  key_code = 0;
+}
+
+// ---- Interrupt link and status refresh
+
+void FrmInterrupt::enable_irq_Click() {
+  CardDriver& driver = panel_.driver();
+  const int wanted = enable_irq.value();
+  if (wanted == kChecked && link_status.value() == kUnchecked) {
+    report(driver.QL60258_IRQ_process_link(card(), &irq_service));
+    if (std::int32_t* cell = link_cell()) {
+      report(driver.QL60258_IRQ_enable(card(), cell));
+    } else {
+      report(kNoLinkCellStatus);
+    }
+    link_status.set_value(kChecked);  // whatever the calls returned
+  } else if (wanted == kUnchecked) {
+    // Made also when nothing is linked.
+    report(driver.QL60258_IRQ_disable(card()));
+    link_status.set_value(kUnchecked);
+  }
+  // Checked while already linked (or a grayed box): nothing to do.
+}
+
+void FrmInterrupt::Timer1_Timer() {
+  Global& g = panel_.global();
+  for (auto& box : in_status) box->set_value(kUnchecked);
+
+  std::int16_t dio_cell = 0;
+  std::int16_t tc_cell = 0;
+  if (g.irq_seen.load() == 0) {
+    poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
+    poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
+  } else {
+    // The service routine has stored fresh words since the last look: show those instead.
+    g.irq_seen.store(0);
+  }
+
+  show_bits(in_status, shown_word(g.dio_irq_status, dio_cell));
+  const std::int16_t tc_word = shown_word(g.tc_irq_status, tc_cell);
+  show_status_labels(shown_word(g.dio_irq_status, dio_cell), tc_word);
+  t_s1.set_value(tc_word == 1 ? kChecked : kUnchecked);
+}
+
+}  // namespace ql
