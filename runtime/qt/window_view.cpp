@@ -202,6 +202,11 @@ void WindowView::build_controls() {
       }
     }
   }
+  // A frame lies behind the other controls of its container, so a control laid over a frame it
+  // does not belong to (the Interrupt window's enable box over its big frame) still gets clicks.
+  for (auto& [control, made] : widgets_) {
+    if (control->kind() == ControlKind::Frame) made->lower();
+  }
   for (Control* control : window_.controls()) {
     if (QWidget* made = widget(*control)) {
       connect_control(*control, *made);
