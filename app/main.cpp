@@ -33,8 +33,11 @@ int main(int argc, char* argv[]) {
   ql::app::DriverStack stack = ql::app::make_driver_stack(*command_line.options);
   if (!stack.ok()) {
     std::fprintf(stderr, "ql60258-panel: %s\n", stack.error.c_str());
-    QMessageBox::critical(nullptr, QString::fromUtf8(ql::rt::kApplicationTitle),
-                          QString::fromStdString(stack.error));
+    // On the offscreen platform nobody could see the box or press its OK: stderr says it all.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+      QMessageBox::critical(nullptr, QString::fromUtf8(ql::rt::kApplicationTitle),
+                            QString::fromStdString(stack.error));
+    }
     return kDriverUnavailable;
   }
 

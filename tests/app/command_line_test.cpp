@@ -1,0 +1,128 @@
+// The command line: which driver the program runs on, which simulated cards and faults, the
+// trace file, and what it prints and ends with instead of running.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace ql::app {
+namespace {
+
+QStringList program_with(const std::vector<const char*>& arguments) {
+  QStringList list{"ql60258-panel"};
+  for (const char* argument : arguments) list << QString::fromUtf8(argument);
+  return list;
+}
+
+using FaultPairs = std::vector<std::pair<std::string, Status32>>;
+
+FaultPairs pairs_of(const std::vector<SimulatedFault>& faults) {
+  FaultPairs pairs;
+  for (const SimulatedFault& fault : faults) pairs.emplace_back(fault.routine, fault.status);
+  return pairs;
+}
+
+// Command lines the program runs with, and the options they give.
+struct RunCase {
+  std::vector<const char*> arguments;
+  bool simulate;
+  std::optional<std::string> driver_path;
+  std::vector<CardNo> cards;
+  FaultPairs faults;
+  std::optional<std::string> trace_file;
+};
+
+TEST(CommandLine, ChoosesTheDriverCardsFaultsAndTrace) {
+  const RunCase cases[] = {
+      {{}, false, std::nullopt, {}, {}, std::nullopt},
+      {{"--driver", "/opt/ql/libQL60258.so"}, false, "/opt/ql/libQL60258.so", {}, {}, std::nullopt},
+      {{"--driver=./lib.so"}, false, "./lib.so", {}, {}, std::nullopt},
+      {{"--simulate"}, true, std::nullopt, {0, 1}, {}, std::nullopt},
+      {{"--simulate=2,5"}, true, std::nullopt, {2, 5}, {}, std::nullopt},
+      {{"--simulate=5,2,5"}, true, std::nullopt, {2, 5}, {}, std::nullopt},
+      {{"--simulate=0,47"}, true, std::nullopt, {0, 47}, {}, std::nullopt},
+      {{"--simulate="}, true, std::nullopt, {}, {}, std::nullopt},
+      {{"--simulate", "--sim-fail=QL60258_config_set:5"},
+       true,
+       std::nullopt,
+       {0, 1},
+       {{"QL60258_config_set", 5}},
+       std::nullopt},
+      {{"--sim-fail=QL60258_initial:-3", "--simulate=1", "--sim-fail", "QL60258_close:7"},
+       true,
+       std::nullopt,
+       {1},
+       {{"QL60258_initial", -3}, {"QL60258_close", 7}},
+       std::nullopt},
+      {{"--trace", "calls.txt"}, false, std::nullopt, {}, {}, "calls.txt"},
+      {{"--simulate", "--trace=/tmp/t.txt"}, true, std::nullopt, {0, 1}, {}, "/tmp/t.txt"},
+  };
+  for (const RunCase& c : cases) {
+    const QStringList arguments = program_with(c.arguments);
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const ParsedCommandLine parsed = parse_command_line(arguments);
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.text;
+    EXPECT_EQ(parsed.exit_code, 0);
+    EXPECT_EQ(parsed.options->simulate, c.simulate);
+    EXPECT_EQ(parsed.options->driver_path, c.driver_path);
+    EXPECT_EQ(parsed.options->simulated_cards, c.cards);
+    EXPECT_EQ(pairs_of(parsed.options->faults), c.faults);
+    EXPECT_EQ(parsed.options->trace_file, c.trace_file);
+  }
+}
+
+// Command lines the program does not run with: a usage error on stderr, or help or version text
+// on stdout.
+struct StopCase {
+  std::vector<const char*> arguments;
+  bool success;               // help and version end with 0, errors with something else
+  std::string text_mentions;  // a part of the printed text
+};
+
+TEST(CommandLine, PrintsHelpVersionOrAUsageErrorInsteadOfRunning) {
+  const StopCase cases[] = {
+      {{"--help"}, true, "--simulate"},
+      {{"-h"}, true, "--sim-fail"},
+      {{"--version"}, true, QL_PANEL_VERSION},
+      {{"--simulate=48"}, false, "'48'"},
+      {{"--simulate=-1"}, false, "'-1'"},
+      {{"--simulate=x"}, false, "'x'"},
+      {{"--simulate=1,,2"}, false, "--simulate"},
+      {{"--driver", "lib.so", "--simulate"}, false, "cannot be used together"},
+      {{"--simulate", "--driver=lib.so"}, false, "cannot be used together"},
+      {{"--driver="}, false, "--driver needs a path"},
+      {{"--sim-fail=QL60258_config_set:5"}, false, "add --simulate"},
+      {{"--simulate", "--sim-fail=bogus:1"}, false, "'bogus' is not a driver routine"},
+      {{"--simulate", "--sim-fail=QL60258_close"}, false, "needs a status"},
+      {{"--simulate", "--sim-fail=QL60258_close:"}, false, "needs a status"},
+      {{"--simulate", "--sim-fail=QL60258_close:x"}, false, "needs a status"},
+      {{"--simulate", "--sim-fail=QL60258_close:4294967296"}, false, "needs a status"},
+      {{"--trace="}, false, "--trace needs a file name"},
+      {{"--trace"}, false, "--trace"},
+      {{"--bogus"}, false, "bogus"},
+      {{"--simulate", "extra"}, false, "unexpected argument 'extra'"},
+  };
+  for (const StopCase& c : cases) {
+    const QStringList arguments = program_with(c.arguments);
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const ParsedCommandLine parsed = parse_command_line(arguments);
+    EXPECT_FALSE(parsed.options.has_value());
+    if (c.success) {
+      EXPECT_EQ(parsed.exit_code, 0);
+    } else {
+      EXPECT_NE(parsed.exit_code, 0);
+      // An error names the program and then shows how to call it.
+      EXPECT_EQ(parsed.text.rfind("ql60258-panel: ", 0), 0u) << parsed.text;
+      EXPECT_NE(parsed.text.find("--simulate"), std::string::npos) << parsed.text;
+    }
+    EXPECT_NE(parsed.text.find(c.text_mentions), std::string::npos) << parsed.text;
+  }
+}
+
+}  // namespace
+}  // namespace ql::app

@@ -1,0 +1,79 @@
+// The whole panel on the Qt front end, wired the way the program wires it, over simulated cards
+// behind a call trace kept in memory.
+//
+// The cards run on a manual clock and deliver interrupts only when asked, so nothing moves unless
+// a test moves it. Ending the program ends this panel for good: a test that ends it builds a
+// fresh one (the QApplication stays for the whole run).
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+#include "core/global_state.h"
+#include "driver/call_trace.h"
+#include "driver/trace_sink.h"
+#include "runtime/model/runtime.h"
+#include "runtime/qt/qt_front_end.h"
+#include "simulator/clock.h"
+#include "simulator/simulated_cards.h"
+#include "windows/interrupt/frm_interrupt.h"
+#include "windows/main/frm_main.h"
+#include "windows/panel.h"
+#include "windows/timer/t_c_simple.h"
+
+namespace ql::qt_test {
+
+namespace detail {
+inline Global& fresh_global() {
+  reset(global());
+  return global();
+}
+}  // namespace detail
+
+struct PanelOnScreen {
+  PanelOnScreen() {
+    front_end.attach(runtime);
+    global.driver = &driver;
+  }
+  ~PanelOnScreen() { global.driver = nullptr; }
+
+  // The front end comes first so that it outlives the runtime and the windows.
+  rt::QtFrontEnd front_end;
+  rt::Runtime runtime{front_end, front_end};
+  std::shared_ptr<sim::ManualClock> card_clock = std::make_shared<sim::ManualClock>();
+  sim::SimulatedCards cards{{0, 1}, card_clock, sim::Delivery::Manual};
+  MemoryTraceSink trace;
+  TracingDriver driver{cards, trace};
+  Global& global = detail::fresh_global();
+  Panel panel{runtime, driver, global};
+
+  QWidget* widget(const rt::Control& control) const { return front_end.widget(control); }
+  QWidget* widget(const rt::Window& window) const { return front_end.widget(window); }
+
+  // Makes the main window the active one, as a user's click on it would: keyboard shortcuts
+  // reach only the active window.
+  bool activate_main() {
+    QWidget* top = widget(panel.main());
+    if (top == nullptr) return false;
+    QApplication::setActiveWindow(top);
+    return QTest::qWaitForWindowActive(top);
+  }
+};
+
+// Deletes the widgets Qt was asked to delete later, so that no window of one test lingers into
+// the next.
+inline void flush_deferred_deletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A point inside the box of a check box, where a user would click it.
+inline QPoint on_the_box(const QWidget& widget) {
+  return QPoint(6, widget.height() / 2);
+}
+
+}  // namespace ql::qt_test

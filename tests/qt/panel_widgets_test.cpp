@@ -1,0 +1,208 @@
+// The real panel on screen: mouse clicks and keys on its Qt widgets reach the cards, show the
+// other windows and end the program the regular way.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QObject>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/qt/panel_on_screen.h"
+
+namespace ql::qt_test {
+namespace {
+
+class PanelWidgetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(p().panel.start()); }
+  void TearDown() override {
+    screen_.reset();
+    flush_deferred_deletes();
+  }
+
+  PanelOnScreen& p() { return *screen_; }
+  FrmMain& main_window() { return p().panel.main(); }
+
+  std::unique_ptr<PanelOnScreen> screen_ = std::make_unique<PanelOnScreen>();
+};
+
+TEST_F(PanelWidgetsTest, ClickingAnOutputBoxWritesThePointToTheSelectedCard) {
+  auto* box = dynamic_cast<QAbstractButton*>(p().widget(main_window().OutP[23]));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->objectName(), "OutP_23");
+  ASSERT_TRUE(box->text().endsWith("27")) << box->text().toStdString();
+  ASSERT_TRUE(box->isVisible());
+  // Cards 0 and 1 are present; the selector shows the last one found.
+  ASSERT_EQ(main_window().ID.text_now(), "1");
+  const auto card0_before = p().cards.backdoor().inspect(0);
+  ASSERT_TRUE(card0_before.has_value());
+  p().trace.clear();
+
+  struct Step {
+    bool checked;
+    const char* call;
+  };
+  const Step steps[] = {{true, "QL60258_point_set(1, 2, 7, 1) = 0"},
+                        {false, "QL60258_point_set(1, 2, 7, 0) = 0"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.call);
+    QTest::mouseClick(box, Qt::LeftButton, {}, on_the_box(*box));
+    EXPECT_EQ(box->isChecked(), step.checked);
+    EXPECT_EQ(main_window().OutP[23].value_now(), step.checked ? 1 : 0);
+    EXPECT_EQ(p().trace.take(), std::vector<std::string>{step.call});
+    const auto card1 = p().cards.backdoor().inspect(1);
+    ASSERT_TRUE(card1.has_value());
+    EXPECT_EQ((card1->latches[2] >> 7) & 1, step.checked ? 1 : 0);
+  }
+  // The card that is not selected was left alone.
+  EXPECT_EQ(p().cards.backdoor().inspect(0), card0_before);
+}
+
+TEST_F(PanelWidgetsTest, AnInputBoxChangesOnlyWithTheInput) {
+  auto* box = dynamic_cast<QAbstractButton*>(p().widget(main_window().Inp[5]));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->objectName(), "Inp_5");
+  ASSERT_TRUE(box->isVisible());
+
+  for (const bool field : {true, false}) {
+    SCOPED_TRACE(field ? "input high" : "input low");
+    // What the outside world puts on point 5 of port 0, settled past the debounce time and
+    // picked up by one scan of the monitor.
+    ASSERT_TRUE(p().cards.backdoor().set_field_point(1, 0, 5, field));
+    p().card_clock->advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(p().runtime.dispatch([&] { main_window().scan_inputs(); }));
+    const int shown = field ? 1 : 0;
+    ASSERT_EQ(main_window().Inp[5].value_now(), shown);
+    ASSERT_EQ(box->isChecked(), field);
+    p().trace.clear();
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, on_the_box(*box));
+    EXPECT_EQ(box->isChecked(), field);
+    EXPECT_EQ(main_window().Inp[5].value_now(), shown);
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(box->isChecked(), field);
+    EXPECT_EQ(main_window().Inp[5].value_now(), shown);
+
+    EXPECT_EQ(p().trace.take(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(PanelWidgetsTest, MenuEntriesShowTheOtherWindows) {
+  auto* top = dynamic_cast<QMainWindow*>(p().widget(main_window()));
+  ASSERT_NE(top, nullptr);
+  QMenuBar* bar = top->menuBar();
+  ASSERT_NE(bar, nullptr);
+
+  struct Case {
+    const rt::MenuItem* entry;
+    const rt::Window* window;
+  };
+  const Case cases[] = {{&main_window().Interrupt, &p().panel.interrupt()},
+                        {&main_window().Timer, &p().panel.timer()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry->name());
+    // Start-up created the window, hidden.
+    QWidget* shown = p().widget(*c.window);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_FALSE(shown->isVisible());
+
+    QAction* action = p().front_end.action(*c.entry);
+    ASSERT_NE(action, nullptr);
+    const QRect place = bar->actionGeometry(action);
+    ASSERT_FALSE(place.isEmpty());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, place.center());
+
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(p().widget(*c.window), shown);
+    EXPECT_TRUE(p().widget(main_window())->isVisible());
+  }
+}
+
+TEST_F(PanelWidgetsTest, EveryControlHasAReadableName) {
+  const rt::Window* windows[] = {&main_window(), &p().panel.interrupt(), &p().panel.timer()};
+  int named = 0;
+  for (const rt::Window* window : windows) {
+    for (const rt::Control* control : window->controls()) {
+      if (control->kind() == rt::ControlKind::Timer ||
+          control->kind() == rt::ControlKind::MenuItem) {
+        continue;
+      }
+      SCOPED_TRACE(control->object_name());
+      QWidget* widget = p().widget(*control);
+      ASSERT_NE(widget, nullptr);
+      EXPECT_EQ(widget->objectName().toStdString(), control->object_name());
+      EXPECT_FALSE(widget->accessibleName().trimmed().isEmpty());
+      ++named;
+    }
+  }
+  // At least the 48 input and 48 output boxes of the main window were among them.
+  EXPECT_GE(named, 2 * kPoints);
+}
+
+// Each way the user ends the program closes the driver last and leaves the event loop with 0.
+TEST(PanelEnd, KeysAndCloseBoxCloseTheDriverAndEndWithZero) {
+  struct Case {
+    const char* name;
+    std::function<void(PanelOnScreen&)> user_action;
+  };
+  const Case cases[] = {
+      {"Esc", [](PanelOnScreen& p) { QTest::keyClick(p.widget(p.panel.main()), Qt::Key_Escape); }},
+      {"Ctrl+Q",
+       [](PanelOnScreen& p) {
+         QTest::keySequence(p.widget(p.panel.main()),
+                            QKeySequence(Qt::ControlModifier | Qt::Key_Q));
+       }},
+      {"Ctrl+Q in an output box",
+       [](PanelOnScreen& p) {
+         QWidget* box = p.widget(p.panel.main().OutP[0]);
+         box->setFocus();
+         QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
+       }},
+      {"close box", [](PanelOnScreen& p) { p.widget(p.panel.main())->close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      PanelOnScreen p;
+      ASSERT_TRUE(p.panel.start());
+      ASSERT_TRUE(p.activate_main());
+      QAction* quit = p.front_end.action(p.panel.main().Quit);
+      ASSERT_NE(quit, nullptr);
+      ASSERT_EQ(quit->shortcut(), QKeySequence("Ctrl+Q"));
+
+      // The user acts once the event loop runs. Should the action go nowhere, the guard ends the
+      // loop with a code the program never uses, so the test fails instead of hanging.
+      constexpr int kNotEnded = -100;
+      QObject guard;
+      QTimer::singleShot(0, &guard, [&] { c.user_action(p); });
+      QTimer::singleShot(std::chrono::seconds(30), &guard,
+                         [] { QCoreApplication::exit(kNotEnded); });
+
+      EXPECT_EQ(QApplication::exec(), 0);
+      EXPECT_TRUE(p.runtime.ended());
+      EXPECT_EQ(p.runtime.exit_code(), 0);
+      EXPECT_TRUE(p.front_end.ended());
+      const std::vector<std::string> lines = p.trace.lines();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), "QL60258_close() = 0");
+      EXPECT_EQ(p.trace.count_for("QL60258_close"), 1u);
+      EXPECT_FALSE(p.cards.backdoor().initialised());
+      EXPECT_FALSE(p.widget(p.panel.main())->isVisible());
+    }
+    flush_deferred_deletes();
+  }
+}
+
+}  // namespace
+}  // namespace ql::qt_test
