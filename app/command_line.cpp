@@ -38,17 +38,17 @@ std::optional<std::vector<CardNo>> card_list(const QString& text, std::string& e
 
 // "QL60258_config_set:5" -> {QL60258_config_set, 5}
 std::optional<SimulatedFault> fault(const QString& text, std::string& error) {
-  const std::string spec = text.toStdString();
-  const auto colon = spec.rfind(':');
-  const std::string routine = spec.substr(0, colon == std::string::npos ? spec.size() : colon);
+  const std::string argument = text.toStdString();
+  const auto colon = argument.rfind(':');
+  const std::string routine = argument.substr(0, colon == std::string::npos ? argument.size() : colon);
   if (std::find(kRoutineNames.begin(), kRoutineNames.end(), routine) == kRoutineNames.end()) {
     error = "--sim-fail: '" + routine + "' is not a driver routine (for example QL60258_config_set)";
     return std::nullopt;
   }
   const auto status =
-      colon == std::string::npos ? std::nullopt : whole_number(spec.substr(colon + 1));
+      colon == std::string::npos ? std::nullopt : whole_number(argument.substr(colon + 1));
   if (!status || *status < INT32_MIN || *status > INT32_MAX) {
-    error = "--sim-fail: '" + spec + "' needs a status, as in " + routine + ":3";
+    error = "--sim-fail: '" + argument + "' needs a status, as in " + routine + ":3";
     return std::nullopt;
   }
   return SimulatedFault{routine, static_cast<Status32>(*status)};
