@@ -40,9 +40,11 @@ std::optional<std::vector<CardNo>> card_list(const QString& text, std::string& e
 std::optional<SimulatedFault> fault(const QString& text, std::string& error) {
   const std::string argument = text.toStdString();
   const auto colon = argument.rfind(':');
-  const std::string routine = argument.substr(0, colon == std::string::npos ? argument.size() : colon);
+  const std::string routine =
+      argument.substr(0, colon == std::string::npos ? argument.size() : colon);
   if (std::find(kRoutineNames.begin(), kRoutineNames.end(), routine) == kRoutineNames.end()) {
-    error = "--sim-fail: '" + routine + "' is not a driver routine (for example QL60258_config_set)";
+    error =
+        "--sim-fail: '" + routine + "' is not a driver routine (for example QL60258_config_set)";
     return std::nullopt;
   }
   const auto status =
@@ -95,9 +97,8 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     return {std::nullopt, "ql60258-panel " QL_PANEL_VERSION "\n", 0};
   }
   if (!parser.positionalArguments().isEmpty()) {
-    return usage_error("unexpected argument '" + parser.positionalArguments().first().toStdString() +
-                           "'",
-                       parser);
+    return usage_error(
+        "unexpected argument '" + parser.positionalArguments().first().toStdString() + "'", parser);
   }
 
   Options options;

@@ -1,9 +1,9 @@
 #include "app/quit_on_signal.h"
 
-#include <QSocketNotifier>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QSocketNotifier>
+#include <csignal>
 
 namespace ql::app {
 

@@ -51,8 +51,7 @@ class CardDriver {
                                               std::int16_t* setting) = 0;
   virtual Status32 QL60258_IRQ_mask_set(CardNo card, std::int16_t source, std::int16_t mask) = 0;
   virtual Status32 QL60258_IRQ_mask_read(CardNo card, std::int16_t source, std::int16_t* mask) = 0;
-  virtual Status32 QL60258_IRQ_status_read(CardNo card, std::int16_t item,
-                                           std::int16_t* value) = 0;
+  virtual Status32 QL60258_IRQ_status_read(CardNo card, std::int16_t item, std::int16_t* value) = 0;
   virtual Status32 QL60258_IRQ_polarity_set(CardNo card, std::int16_t polarity) = 0;
   virtual Status32 QL60258_IRQ_polarity_read(CardNo card, std::int16_t* polarity) = 0;
   virtual Status32 QL60258_IRQ_process_link(CardNo card, IrqRoutine routine) = 0;
@@ -67,18 +66,30 @@ class CardDriver {
 
 // The exported names of the 24 routines, in the order of the interface above.
 inline constexpr std::array<std::string_view, 24> kRoutineNames = {
-    "QL60258_initial",           "QL60258_close",
-    "QL60258_info",              "QL60258_config_read",
-    "QL60258_config_set",        "QL60258_port_read",
-    "QL60258_port_set",          "QL60258_point_read",
-    "QL60258_point_set",         "QL60258_debounce_time_set",
-    "QL60258_debounce_time_read", "QL60258_IRQ_mask_set",
-    "QL60258_IRQ_mask_read",     "QL60258_IRQ_status_read",
-    "QL60258_IRQ_polarity_set",  "QL60258_IRQ_polarity_read",
-    "QL60258_IRQ_process_link",  "QL60258_IRQ_enable",
-    "QL60258_IRQ_disable",       "QL60258_TC_read",
-    "QL60258_TC_set",            "QL60258_timer_set",
-    "QL60258_timer_start",       "QL60258_timer_stop",
+    "QL60258_initial",
+    "QL60258_close",
+    "QL60258_info",
+    "QL60258_config_read",
+    "QL60258_config_set",
+    "QL60258_port_read",
+    "QL60258_port_set",
+    "QL60258_point_read",
+    "QL60258_point_set",
+    "QL60258_debounce_time_set",
+    "QL60258_debounce_time_read",
+    "QL60258_IRQ_mask_set",
+    "QL60258_IRQ_mask_read",
+    "QL60258_IRQ_status_read",
+    "QL60258_IRQ_polarity_set",
+    "QL60258_IRQ_polarity_read",
+    "QL60258_IRQ_process_link",
+    "QL60258_IRQ_enable",
+    "QL60258_IRQ_disable",
+    "QL60258_TC_read",
+    "QL60258_TC_set",
+    "QL60258_timer_set",
+    "QL60258_timer_start",
+    "QL60258_timer_stop",
 };
 
 }  // namespace ql

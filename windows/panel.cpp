@@ -20,6 +20,8 @@ bool Panel::start() {
   return runtime_.dispatch([this] { main_->show(); });
 }
 
-SelectedCard Panel::selected() const { return selected_card(main_->ID.text()); }
+SelectedCard Panel::selected() const {
+  return selected_card(main_->ID.text());
+}
 
 }  // namespace ql

@@ -18,9 +18,13 @@ PanelHarness::PanelHarness(std::vector<CardNo> cards)
   global.driver = &driver;
 }
 
-PanelHarness::~PanelHarness() { global.driver = nullptr; }
+PanelHarness::~PanelHarness() {
+  global.driver = nullptr;
+}
 
-bool PanelHarness::start() { return panel.start(); }
+bool PanelHarness::start() {
+  return panel.start();
+}
 
 void PanelHarness::advance(std::int64_t ms) {
   for (std::int64_t i = 0; i < ms; ++i) {

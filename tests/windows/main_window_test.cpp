@@ -101,7 +101,8 @@ TEST(MainWindowStartUp, FailedInitialisationClosesAndEndsBeforeAnyProbe) {
   EXPECT_FALSE(h.start());
 
   EXPECT_THAT(h.take_messages(), ElementsAre("QL60258 Error   (Code# 7)"));
-  EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_initial", "", 7), call("QL60258_close", "")));
+  EXPECT_THAT(h.take_calls(),
+              ElementsAre(call("QL60258_initial", "", 7), call("QL60258_close", "")));
   EXPECT_TRUE(h.backend.runtime.ended());
   EXPECT_NE(h.backend.runtime.exit_code(), 0);
   EXPECT_FALSE(h.interrupt().created());
@@ -121,10 +122,9 @@ TEST(MainWindowStartUp, FailedConfigurationReadEndsWithoutClosing) {
   const auto calls = h.take_calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), call("QL60258_config_read", "1, &0", -4));
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                          [](const std::string& l) {
-                            return l.rfind("QL60258_debounce_time_set", 0) == 0;
-                          }),
+  EXPECT_EQ(std::count_if(
+                calls.begin(), calls.end(),
+                [](const std::string& l) { return l.rfind("QL60258_debounce_time_set", 0) == 0; }),
             6);
   EXPECT_NE(h.backend.runtime.exit_code(), 0);
 }
@@ -375,8 +375,9 @@ TEST(MainWindowPorts, OutputBoxesWriteTheirPointInEitherMode) {
     SCOPED_TRACE(c.point);
     h.main().OutP[c.point].user_click();
     h.main().OutP[c.point].user_click();
-    EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_point_set", std::string(c.written) + ", 1"),
-                                            call("QL60258_point_set", std::string(c.written) + ", 0")));
+    EXPECT_THAT(h.take_calls(),
+                ElementsAre(call("QL60258_point_set", std::string(c.written) + ", 1"),
+                            call("QL60258_point_set", std::string(c.written) + ", 0")));
   }
 }
 

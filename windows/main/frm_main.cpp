@@ -18,7 +18,9 @@ std::string address_caption(std::int32_t first, std::int32_t second) {
   return "Address : " + hex_text(first) + "-" + hex_text(second) + "(H)";
 }
 
-std::string point_label(int port, int bit) { return format_text(10 * port + bit, "00"); }
+std::string point_label(int port, int bit) {
+  return format_text(10 * port + bit, "00");
+}
 
 }  // namespace
 
@@ -65,7 +67,9 @@ void FrmMain::Load() {
   static_cast<void>(panel_.interrupt().t_s1.value());
 }
 
-void FrmMain::Unload() { quit_sequence(0); }
+void FrmMain::Unload() {
+  quit_sequence(0);
+}
 
 void FrmMain::quit_sequence(int exit_code) {
   panel_.driver().QL60258_close();

@@ -18,7 +18,7 @@ constexpr rt::Rgb kDarkBlue{0, 0, 128};
 
 // Top-left corners of the six port frames: three columns, two rows.
 constexpr Twips kPortFramePlace[kPorts] = {
-    {120, 720, 2895, 3315},  {120, 4200, 2895, 3315},  {3240, 720, 2895, 3315},
+    {120, 720, 2895, 3315},   {120, 4200, 2895, 3315}, {3240, 720, 2895, 3315},
     {3240, 4200, 2895, 3315}, {6360, 720, 2895, 3315}, {6360, 4200, 2895, 3315},
 };
 
@@ -37,15 +37,19 @@ rt::WindowLayout main_window_layout() {
           .main = true};
 }
 
-std::string point_label(int point) { return format_text(10 * (point / 8) + point % 8, "00"); }
+std::string point_label(int point) {
+  return format_text(10 * (point / 8) + point % 8, "00");
+}
 
 }  // namespace
 
 FrmMain::FrmMain(Panel& panel)
     : rt::Window(panel.runtime(), main_window_layout()),
-      Label1_2(*this, {.name = "Label1", .index = 2, .caption = "Card ID", .place = {360, 240, 855, 285}}),
+      Label1_2(*this,
+               {.name = "Label1", .index = 2, .caption = "Card ID", .place = {360, 240, 855, 285}}),
       ID(*this, {.name = "ID", .place = {1080, 240, 975, 300}}),
-      LAddress(*this, {.name = "LAddress", .caption = "Address :", .place = {2400, 240, 2355, 255}}),
+      LAddress(*this,
+               {.name = "LAddress", .caption = "Address :", .place = {2400, 240, 2355, 255}}),
       IRQ_cnt(*this,
               {.name = "IRQ_cnt", .caption = "DIO IRQ Counter :", .place = {240, 7680, 2775, 255}}),
       Label2(*this, {.name = "Label2", .caption = "Error Code:", .place = {3600, 7680, 1455, 375}}),
@@ -56,7 +60,9 @@ FrmMain::FrmMain(Panel& panel)
       chkAuto(*this, {.name = "chkAuto", .caption = "AUTO", .place = {7560, 8040, 645, 375}},
               {.push_button = true}),
       exit(*this,
-           {.name = "exit", .place = {8520, 8040, 645, 375}, .tooltip = "Exit",
+           {.name = "exit",
+            .place = {8520, 8040, 645, 375},
+            .tooltip = "Exit",
             .picture = rt::Picture::Exit},
            {.cancel = true}),
       Timer1(*this, {.name = "Timer1"}, 200, true),
@@ -68,11 +74,11 @@ FrmMain::FrmMain(Panel& panel)
       Timer(*this, {.name = "Timer", .caption = "Timer"}),
       FrPort(kPorts,
              [this](int p) {
-               return std::make_unique<rt::Frame>(
-                   *this, Layout{.name = "FrPort",
-                                 .index = p,
-                                 .caption = "Port" + std::to_string(p),
-                                 .place = kPortFramePlace[p]});
+               return std::make_unique<rt::Frame>(*this,
+                                                  Layout{.name = "FrPort",
+                                                         .index = p,
+                                                         .caption = "Port" + std::to_string(p),
+                                                         .place = kPortFramePlace[p]});
              }),
       DebounceLabel(kPorts,
                     [this](int p) {
