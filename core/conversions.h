@@ -35,6 +35,10 @@ std::string hex_text(std::int32_t value);
 // number too large for a double reads as an infinity, which every rounding rule refuses.
 double parse_number(std::string_view text);
 
+// Whether the leading-number rule finds a number at the start of the text at all (it reads a text
+// without one as 0, which must not pass for a typed 0 where that matters).
+bool has_leading_number(std::string_view text);
+
 // Round to the nearest integer, a tie going to the even neighbour; empty when the result does
 // not fit the width (or the input is not finite).
 std::optional<std::int16_t> to_int16(double value);

@@ -167,13 +167,24 @@ LeadingNumber read_leading_number(std::string_view text) {
 
 }  // namespace
 
-double parse_number(std::string_view text) {
+namespace {
+// The text without the blanks, tabs and line feeds that the leading-number rule drops.
+std::string without_dropped_spaces(std::string_view text) {
   std::string compact;
   compact.reserve(text.size());
   for (const char c : text) {
     if (!is_dropped_space(c)) compact.push_back(c);
   }
-  return read_leading_number(compact).value;
+  return compact;
+}
+}  // namespace
+
+double parse_number(std::string_view text) {
+  return read_leading_number(without_dropped_spaces(text)).value;
+}
+
+bool has_leading_number(std::string_view text) {
+  return read_leading_number(without_dropped_spaces(text)).length > 0;
 }
 std::optional<std::int32_t> text_to_int32(std::string_view text) {
   const std::string trimmed = trim_text(text);

@@ -149,6 +149,21 @@ TEST(ParseNumber, NoNumberAtTheStartGivesZero) {
   for (const auto& c : cases) expect_parses(c);
 }
 
+TEST(ParseNumber, TellsAReadZeroFromNoNumber) {
+  const struct {
+    const char* text;
+    bool found;
+  } cases[] = {
+      {"0", true},   {" 0", true},  {"-0", true}, {".5", true}, {"&H0", true},
+      {"&o7", true}, {"", false},   {"+", false}, {"-", false}, {".", false},
+      {"e5", false}, {"&H", false}, {"x", false}, {"&", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(has_leading_number(c.text), c.found);
+  }
+}
+
 TEST(ParseNumber, ExponentWithoutDigitsIsNotPartOfTheNumber) {
   const ParseCase cases[] = {{"1e", 1}, {"1e+", 1}, {"1e-", 1}, {"2.5E", 2.5}, {"1ex", 1}};
   for (const auto& c : cases) expect_parses(c);

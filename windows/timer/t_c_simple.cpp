@@ -2,7 +2,6 @@
 // 100 ms counter monitor and the TC register frame.
 #include "windows/timer/t_c_simple.h"
 
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,31 +20,6 @@ using namespace timer_window;
 
 constexpr double kTwoTo32 = 4294967296.0;
 constexpr double kLargestUnsigned32 = 4294967295.0;
-
-// Whether the leading-number rule finds a number at the start of the text at all (it reads a text
-// without one as 0, which must not pass for a typed 0).
-bool has_leading_number(std::string_view text) {
-  std::string kept;
-  for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\n') kept.push_back(c);
-  }
-  auto digit_at = [&kept](std::size_t i, auto is_digit) {
-    return i < kept.size() && is_digit(static_cast<unsigned char>(kept[i]));
-  };
-  auto decimal = [](unsigned char c) { return std::isdigit(c) != 0; };
-  auto hexadecimal = [](unsigned char c) { return std::isxdigit(c) != 0; };
-  auto octal = [](unsigned char c) { return c >= '0' && c <= '7'; };
-
-  if (kept.size() >= 2 && kept[0] == '&') {
-    const char radix = static_cast<char>(std::toupper(static_cast<unsigned char>(kept[1])));
-    if (radix == 'H') return digit_at(2, hexadecimal);
-    if (radix == 'O') return digit_at(2, octal);
-  }
-  std::size_t i = 0;
-  if (i < kept.size() && (kept[i] == '+' || kept[i] == '-')) ++i;
-  if (digit_at(i, decimal)) return true;
-  return i < kept.size() && kept[i] == '.' && digit_at(i + 1, decimal);
-}
 
 std::string period_caption(std::int32_t time_constant) {
   const double seconds = (TcSimple::read_range_lng(time_constant) + 1) * 0.000001;
