@@ -23,6 +23,12 @@
 
 namespace ql::testing {
 
+// The trace line of one driver call: call("QL60258_point_set", "1, 2, 3, 1") is
+// "QL60258_point_set(1, 2, 3, 1) = 0".
+inline std::string call(const std::string& routine, const std::string& arguments, int status = 0) {
+  return routine + "(" + arguments + ") = " + std::to_string(status);
+}
+
 class PanelHarness {
  public:
   explicit PanelHarness(std::vector<CardNo> cards = {0, 1});

@@ -25,9 +25,7 @@ using testing::PanelHarness;
 
 using Boxes = rt::ControlArray<rt::CheckBox>;
 
-std::string call(const std::string& routine, const std::string& arguments, int status = 0) {
-  return routine + "(" + arguments + ") = " + std::to_string(status);
-}
+using testing::call;
 
 // The interrupt routine calls since the last take (the monitors' point and TC reads left out).
 std::vector<std::string> irq_calls(PanelHarness& h) {

@@ -17,9 +17,7 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using testing::PanelHarness;
 
-std::string call(const std::string& routine, const std::string& arguments, int status = 0) {
-  return routine + "(" + arguments + ") = " + std::to_string(status);
-}
+using testing::call;
 
 std::vector<std::string> config_writes(PanelHarness& h) {
   return h.take_calls("QL60258_config_set");

@@ -22,9 +22,7 @@ namespace tw = timer_window;
 
 constexpr CardNo kCard = 1;  // start-up selects the highest card found: 1 of {0, 1}
 
-std::string call(const std::string& routine, const std::string& arguments, int status = 0) {
-  return routine + "(" + arguments + ") = " + std::to_string(status);
-}
+using testing::call;
 
 std::string timer_set(std::int64_t value, int status = 0) {
   return call("QL60258_timer_set", "1, " + std::to_string(value), status);
