@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/scope_exit.h"
 #include "runtime/model/controls.h"
 
 namespace ql::rt {
@@ -24,11 +25,8 @@ bool Runtime::dispatch(const std::function<void()>& event) {
 
 void Runtime::message_box(std::string_view prompt) {
   if (ended_) return;
-  struct ModalScope {
-    int& depth;
-    explicit ModalScope(int& d) : depth(d) { ++depth; }
-    ~ModalScope() { --depth; }
-  } scope(modal_depth_);
+  ++modal_depth_;
+  const ScopeExit closed([this] { --modal_depth_; });
   messages_.show_message(kApplicationTitle, prompt);
   // The box's own event loop may have delivered an event that ended the program (the main
   // window's close, say); the handler that opened the box must not go on.
@@ -50,10 +48,7 @@ void Runtime::timer_due(Timer& timer) {
   if (ended_ || modal_depth_ > 0 || timer.ticking_ || !timer.armed_) return;
   dispatch([&timer] {
     timer.ticking_ = true;
-    struct Reset {
-      bool& flag;
-      ~Reset() { flag = false; }
-    } reset{timer.ticking_};
+    const ScopeExit done([&timer] { timer.ticking_ = false; });
     if (timer.on_tick) timer.on_tick();
   });
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/scope_exit.h"
 #include "core/conversions.h"
 #include "core/status.h"
 #include "windows/interrupt/frm_interrupt.h"
@@ -132,20 +133,18 @@ void FrmMain::port(std::int16_t word) {
   // is taken by its bit pattern like any other.
   const auto bits = static_cast<unsigned>(static_cast<std::uint16_t>(word));
   bool changed = false;
-  applying_port_ = true;
-  struct Restore {
-    bool& flag;
-    ~Restore() { flag = false; }
-  } restore{applying_port_};
-  for (int i = 0; i < kPorts; ++i) {
-    auto& selector = switch_[static_cast<std::size_t>(i)];
-    const int entry = static_cast<int>((bits >> i) & 1U);
-    if (selector.list_index() != entry) {
-      selector.set_list_index(entry);
-      changed = true;
+  {
+    applying_port_ = true;
+    const ScopeExit applied([this] { applying_port_ = false; });
+    for (int i = 0; i < kPorts; ++i) {
+      auto& selector = switch_[static_cast<std::size_t>(i)];
+      const int entry = static_cast<int>((bits >> i) & 1U);
+      if (selector.list_index() != entry) {
+        selector.set_list_index(entry);
+        changed = true;
+      }
     }
   }
-  applying_port_ = false;
   // The card is written with complete words only: never a mix of the selectors' old and new modes,
   // which would switch input ports to output for a moment and drive lines that field devices
   // drive. Nothing is written when the selectors already showed the word.
