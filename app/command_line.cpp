@@ -5,6 +5,8 @@
 #include <charconv>
 #include <set>
 
+#include "base/program_name.h"
+
 namespace ql::app {
 
 namespace {
@@ -57,7 +59,7 @@ std::optional<SimulatedFault> fault(const QString& text, std::string& error) {
 }
 
 ParsedCommandLine usage_error(const std::string& message, const QCommandLineParser& parser) {
-  return {std::nullopt, "ql60258-panel: " + message + "\n\n" + parser.helpText().toStdString(),
+  return {std::nullopt, diagnostic(message) + "\n\n" + parser.helpText().toStdString(),
           kUsageError};
 }
 
@@ -94,7 +96,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
   if (!parser.parse(normalised)) return usage_error(parser.errorText().toStdString(), parser);
   if (parser.isSet(help_option)) return {std::nullopt, parser.helpText().toStdString(), 0};
   if (parser.isSet(version_option)) {
-    return {std::nullopt, "ql60258-panel " QL_PANEL_VERSION "\n", 0};
+    return {std::nullopt, std::string(kProgramName) + " " QL_PANEL_VERSION "\n", 0};
   }
   if (!parser.positionalArguments().isEmpty()) {
     return usage_error(

@@ -1,5 +1,6 @@
 #include "app/driver_stack.h"
 
+#include "base/program_name.h"
 #include "driver/vendor_library.h"
 #include "simulator/simulated_cards.h"
 
@@ -24,9 +25,8 @@ DriverStack make_driver_stack(const Options& options) {
   } else {
     LoadResult loaded = load_vendor_library(options.driver_path);
     if (!loaded.ok()) {
-      stack.error = loaded.error +
-                    "\n\nTo start the panel on simulated cards instead, run:\n"
-                    "    ql60258-panel --simulate";
+      stack.error = loaded.error + "\n\nTo start the panel on simulated cards instead, run:\n    " +
+                    std::string(kProgramName) + " --simulate";
       return stack;
     }
     stack.base = std::move(loaded.library);

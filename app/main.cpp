@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/driver_stack.h"
 #include "app/quit_on_signal.h"
+#include "base/program_name.h"
 #include "core/global_state.h"
 #include "runtime/model/runtime.h"
 #include "runtime/qt/qt_front_end.h"
@@ -20,7 +21,7 @@ constexpr int kDriverUnavailable = 1;
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName("ql60258-panel");
+  QApplication::setApplicationName(QString::fromUtf8(ql::kProgramName));
   QApplication::setApplicationVersion(QL_PANEL_VERSION);
 
   const ql::app::ParsedCommandLine command_line =
@@ -32,7 +33,7 @@ int main(int argc, char* argv[]) {
 
   ql::app::DriverStack stack = ql::app::make_driver_stack(*command_line.options);
   if (!stack.ok()) {
-    std::fprintf(stderr, "ql60258-panel: %s\n", stack.error.c_str());
+    std::fprintf(stderr, "%s\n", ql::diagnostic(stack.error).c_str());
     // On the offscreen platform nobody could see the box or press its OK: stderr says it all.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
       QMessageBox::critical(nullptr, QString::fromUtf8(ql::rt::kApplicationTitle),

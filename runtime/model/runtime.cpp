@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "base/program_name.h"
 #include "base/scope_exit.h"
 #include "runtime/model/controls.h"
 
@@ -18,7 +20,8 @@ bool Runtime::dispatch(const std::function<void()>& event) {
   } catch (const ProgramEnded&) {
     return false;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "ql60258: an event handler failed: %s\n", error.what());
+    const std::string message = diagnostic(std::string("an event handler failed: ") + error.what());
+    std::fprintf(stderr, "%s\n", message.c_str());
   }
   return !ended_;
 }
