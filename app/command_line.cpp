@@ -12,7 +12,6 @@ namespace ql::app {
 namespace {
 
 constexpr int kUsageError = 64;  // EX_USAGE
-constexpr int kHighestCardNo = 47;
 const QString kDefaultCards = QStringLiteral("0,1");
 
 std::optional<long long> whole_number(const std::string& text) {
@@ -30,7 +29,8 @@ std::optional<std::vector<CardNo>> card_list(const QString& text, std::string& e
   for (const QString& item : text.split(QLatin1Char(','))) {
     const auto number = whole_number(item.trimmed().toStdString());
     if (!number || *number < 0 || *number > kHighestCardNo) {
-      error = "--simulate: '" + item.toStdString() + "' is not a card number from 0 to 47";
+      error = "--simulate: '" + item.toStdString() + "' is not a card number from 0 to " +
+              std::to_string(kHighestCardNo);
       return std::nullopt;
     }
     cards.insert(static_cast<CardNo>(*number));
@@ -77,8 +77,9 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
       "path");
   const QCommandLineOption simulate_option(
       "simulate",
-      "Runs on simulated cards at the card numbers in <list> (comma-separated, 0 to 47; default "
-      "0,1). A loopback plug joins ports 0-3, 1-4 and 2-5.",
+      "Runs on simulated cards at the card numbers in <list> (comma-separated, 0 to " +
+          QString::number(kHighestCardNo) + "; default " + kDefaultCards +
+          "). A loopback plug joins ports 0-3, 1-4 and 2-5.",
       "list");
   const QCommandLineOption fail_option(
       "sim-fail", "With --simulate: makes <routine> always return <status> (repeatable).",

@@ -45,7 +45,7 @@ BENCHMARK(BM_WindowTimersFor200Ms);
 void BM_InputMonitorScan(benchmark::State& state) {
   RunningPanel running;
   for (auto _ : state) running.panel.main().scan_inputs();
-  state.SetItemsProcessed(state.iterations() * ql::kPoints);
+  state.SetItemsProcessed(state.iterations() * ql::kPointCount);
 }
 BENCHMARK(BM_InputMonitorScan);
 

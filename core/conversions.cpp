@@ -10,8 +10,6 @@
 namespace ql {
 namespace {
 
-constexpr double kTwoPow32 = 4294967296.0;
-
 // The nearest whole number, a tie going to the even neighbour. Independent of the floating-point
 // rounding mode. v - floor(v) is exact for every double, so the tie test sees the true fraction.
 double round_half_even(double value) {

@@ -12,6 +12,10 @@
 
 namespace ql {
 
+// 2^32, the number of 32-bit patterns: the unsigned view and the signed twin of a 32-bit value
+// lie this far apart.
+inline constexpr double kTwoPow32 = 4294967296.0;
+
 // Decimal text with a sign position: '-' before a negative number, one blank before 0 or more.
 // 5 -> " 5", 0 -> " 0", -1 -> "-1". A double must hold a whole number (it is rounded if not,
 // a tie to even; -0.0 gives " 0"). An infinity or NaN gives "inf", "-inf" or "nan".

@@ -11,7 +11,6 @@ namespace ql {
 namespace {
 
 constexpr double kTwoPow16 = 65536.0;
-constexpr double kTwoPow32 = 4294967296.0;
 
 bool is_dropped_space(char c) {
   return c == ' ' || c == '\t' || c == '\n';

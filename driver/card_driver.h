@@ -18,6 +18,14 @@ namespace ql {
 using CardNo = std::int16_t;
 using Status32 = std::int32_t;
 
+// The card: six 8-bit ports, so 48 points; point n is port n / 8, bit n % 8.
+inline constexpr int kPortCount = 6;
+inline constexpr int kBitsPerPort = 8;
+inline constexpr int kPointCount = kPortCount * kBitsPerPort;
+
+// The card numbers a driver answers to run from 0 to this (the panel probes them all).
+inline constexpr CardNo kHighestCardNo = 47;
+
 // The interrupt routine the driver calls when a linked card interrupts: one 32-bit argument whose
 // low 8 bits are the card number; returns 0. On a 64-bit platform a code address does not fit a
 // 32-bit integer, so it travels as a real function pointer.

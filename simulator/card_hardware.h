@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "driver/card_driver.h"
 #include "simulator/debounce_filter.h"
 #include "simulator/timer_counter.h"
 
 namespace ql::sim {
-
-inline constexpr int kPortCount = 6;
-inline constexpr int kBitsPerPort = 8;
 
 // The card's state at power-up: every port in input mode, latches, field inputs, masks and
 // polarity 0, debounce code 0 ("No Debounce"), the timer stopped with preload and count 0, both

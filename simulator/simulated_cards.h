@@ -90,8 +90,6 @@
 
 namespace ql::sim {
 
-inline constexpr CardNo kHighestCardNo = 47;
-
 struct CardAddresses {
   std::int32_t first;
   std::int32_t second;

@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/card_driver.h"
 #include "tests/e2e/panel_process.h"
 
 namespace ql::e2e {
 namespace {
 
-constexpr std::size_t kProbedCards = 48;
-constexpr std::size_t kPoints = 48;
+constexpr std::size_t kProbedCards = kHighestCardNo + 1;
+constexpr std::size_t kPoints = kPointCount;
 
 std::vector<std::string> lines_of(const QString& path) {
   QFile file(path);

@@ -147,7 +147,7 @@ TEST_F(PanelWidgetsTest, EveryControlHasAReadableName) {
     }
   }
   // At least the 48 input and 48 output boxes of the main window were among them.
-  EXPECT_GE(named, 2 * kPoints);
+  EXPECT_GE(named, 2 * kPointCount);
 }
 
 // Each way the user ends the program closes the driver last and leaves the event loop with 0.

@@ -52,8 +52,8 @@ class FrmInterrupt : public rt::Window {
   static constexpr int kUnchecked = 0;
   static constexpr int kChecked = 1;
   static constexpr int kGrayed = 2;
-  // The DIO mask, status and polarity boxes of one column: inputs IN 00 to IN 07.
-  static constexpr int kIrqBits = 8;
+  // The DIO mask, status and polarity boxes of one column: the inputs of port 0, IN 00 to IN 07.
+  static constexpr int kIrqBits = kBitsPerPort;
 
   explicit FrmInterrupt(Panel& panel);
 

@@ -59,7 +59,7 @@ void FrmMain::Load() {
 
   scan_inputs();
 
-  for (std::int16_t p = 0; p < kPorts; ++p) {
+  for (std::int16_t p = 0; p < kPortCount; ++p) {
     panel_.driver().QL60258_port_set(panel_.selected().card, p, 0);
   }
 
@@ -86,7 +86,7 @@ void FrmMain::find_cards() {
     quit_sequence(kExitDriverInitFailed);
   }
 
-  for (std::int16_t n = 0; n < kProbedCards; ++n) {
+  for (CardNo n = 0; n <= kHighestCardNo; ++n) {
     std::int32_t first = 0;
     std::int32_t second = 0;
     if (panel_.driver().QL60258_info(n, &first, &second) != 0) continue;
@@ -104,7 +104,7 @@ void FrmMain::scan_inputs() {
   Global& g = panel_.global();
   // One cell for the whole scan: a read that fails and leaves it alone shows the previous point.
   std::int16_t state = 0;
-  for (int n = 0; n < kPoints; ++n) {
+  for (int n = 0; n < kPointCount; ++n) {
     const auto p = static_cast<std::int16_t>(n / kBitsPerPort);
     const auto b = static_cast<std::int16_t>(n % kBitsPerPort);
     const StatusCode status =
@@ -136,7 +136,7 @@ void FrmMain::port(std::int16_t word) {
   {
     applying_port_ = true;
     const ScopeExit applied([this] { applying_port_ = false; });
-    for (int i = 0; i < kPorts; ++i) {
+    for (int i = 0; i < kPortCount; ++i) {
       auto& selector = switch_[static_cast<std::size_t>(i)];
       const int entry = static_cast<int>((bits >> i) & 1U);
       if (selector.list_index() != entry) {
@@ -155,7 +155,7 @@ void FrmMain::port(std::int16_t word) {
 }
 
 void FrmMain::IO() {
-  for (int p = 0; p < kPorts; ++p) {
+  for (int p = 0; p < kPortCount; ++p) {
     const int entry = switch_[static_cast<std::size_t>(p)].list_index();
     if (entry != 0 && entry != 1) continue;
     for (int b = 0; b < kBitsPerPort; ++b) {
@@ -168,7 +168,7 @@ void FrmMain::IO() {
 
 std::int16_t FrmMain::selector_word() {
   int word = 0;
-  for (int i = 0; i < kPorts; ++i) {
+  for (int i = 0; i < kPortCount; ++i) {
     if (switch_[static_cast<std::size_t>(i)].list_index() == 1) word |= 1 << i;
   }
   return static_cast<std::int16_t>(word);
@@ -214,7 +214,7 @@ void FrmMain::chkAuto_Click() {
 
 void FrmMain::tmrAuto_Timer() {
   for (auto& selector : switch_) selector->set_list_index(1);  // "Output Mode"
-  if (auto_step > kPoints - 1) auto_step = 0;
+  if (auto_step > kPointCount - 1) auto_step = 0;
   for (auto& box : OutP) box->set_value(0);
   OutP[static_cast<std::size_t>(auto_step)].set_value(1);
   ++auto_step;

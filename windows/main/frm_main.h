@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "driver/card_driver.h"
 #include "runtime/model/control_array.h"
 #include "runtime/model/controls.h"
 #include "runtime/model/window.h"
@@ -11,11 +12,6 @@
 namespace ql {
 
 class Panel;
-
-inline constexpr int kPorts = 6;
-inline constexpr int kBitsPerPort = 8;
-inline constexpr int kPoints = kPorts * kBitsPerPort;
-inline constexpr int kProbedCards = 48;  // card numbers 0 to 47 answer the probe
 
 // Exit status of a run that start-up ended.
 inline constexpr int kExitDriverInitFailed = 2;

@@ -17,14 +17,14 @@ constexpr rt::Rgb kBitZeroGreen{0, 128, 0};
 constexpr rt::Rgb kDarkBlue{0, 0, 128};
 
 // Top-left corners of the six port frames: three columns, two rows.
-constexpr Twips kPortFramePlace[kPorts] = {
+constexpr Twips kPortFramePlace[kPortCount] = {
     {120, 720, 2895, 3315},   {120, 4200, 2895, 3315}, {3240, 720, 2895, 3315},
     {3240, 4200, 2895, 3315}, {6360, 720, 2895, 3315}, {6360, 4200, 2895, 3315},
 };
 
 // The "Debounce" labels of the six frames belong to the array Label1, whose member 2 is the
 // "Card ID" label: frames 0 and 1 use members 0 and 1, frames 2 to 5 members 3 to 6.
-constexpr int kDebounceLabelIndex[kPorts] = {0, 1, 3, 4, 5, 6};
+constexpr int kDebounceLabelIndex[kPortCount] = {0, 1, 3, 4, 5, 6};
 
 rt::WindowLayout main_window_layout() {
   return {.name = "frm_Main",
@@ -72,7 +72,7 @@ FrmMain::FrmMain(Panel& panel)
       Quit(*this, {.name = "Quit", .caption = "&Quit"}, &mFile, "Ctrl+Q"),
       Interrupt(*this, {.name = "Interrupt", .caption = "Interrupt"}),
       Timer(*this, {.name = "Timer", .caption = "Timer"}),
-      FrPort(kPorts,
+      FrPort(kPortCount,
              [this](int p) {
                return std::make_unique<rt::Frame>(*this,
                                                   Layout{.name = "FrPort",
@@ -80,7 +80,7 @@ FrmMain::FrmMain(Panel& panel)
                                                          .caption = "Port" + std::to_string(p),
                                                          .place = kPortFramePlace[p]});
              }),
-      DebounceLabel(kPorts,
+      DebounceLabel(kPortCount,
                     [this](int p) {
                       return std::make_unique<rt::Label>(
                           *this, Layout{.name = "Label1",
@@ -89,7 +89,7 @@ FrmMain::FrmMain(Panel& panel)
                                         .place = {240, 360, 1095, 285},
                                         .container = &FrPort[static_cast<std::size_t>(p)]});
                     }),
-      cboDebounce(kPorts,
+      cboDebounce(kPortCount,
                   [this](int p) {
                     return std::make_unique<rt::ListSelector>(
                         *this,
@@ -99,7 +99,7 @@ FrmMain::FrmMain(Panel& panel)
                                .container = &FrPort[static_cast<std::size_t>(p)]},
                         std::vector<std::string>{"No Debounce", "100 Hz", "200 Hz", "1 KHz"});
                   }),
-      IOSwtich(kPorts,
+      IOSwtich(kPortCount,
                [this](int p) {
                  return std::make_unique<rt::Label>(
                      *this, Layout{.name = "IOSwtich",
@@ -108,7 +108,7 @@ FrmMain::FrmMain(Panel& panel)
                                    .place = {240, 840, 975, 285},
                                    .container = &FrPort[static_cast<std::size_t>(p)]});
                }),
-      switch_(kPorts,
+      switch_(kPortCount,
               [this](int p) {
                 return std::make_unique<rt::ListSelector>(
                     *this,
@@ -118,7 +118,7 @@ FrmMain::FrmMain(Panel& panel)
                            .container = &FrPort[static_cast<std::size_t>(p)]},
                     std::vector<std::string>{"Input Mode", "Output Mode"});
               }),
-      Inp(kPoints,
+      Inp(kPointCount,
           [this](int n) {
             const int p = n / kBitsPerPort;
             const int b = n % kBitsPerPort;
@@ -132,7 +132,7 @@ FrmMain::FrmMain(Panel& panel)
                        .fore = b == 0 ? kBitZeroGreen : kDarkBlue},
                 rt::CheckBoxStyle{.indicator = true});
           }),
-      OutP(kPoints,
+      OutP(kPointCount,
            [this](int n) {
              const int p = n / kBitsPerPort;
              const int b = n % kBitsPerPort;

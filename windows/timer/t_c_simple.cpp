@@ -18,8 +18,7 @@ namespace {
 
 using namespace timer_window;
 
-constexpr double kTwoTo32 = 4294967296.0;
-constexpr double kLargestUnsigned32 = 4294967295.0;
+constexpr double kLargestUnsigned32 = kTwoPow32 - 1;
 
 std::string period_caption(std::int32_t time_constant) {
   const double seconds = (TcSimple::read_range_lng(time_constant) + 1) * 0.000001;
@@ -99,7 +98,7 @@ void TcSimple::SetTimerValue() {
     message(kPreloadWarning);
     return;
   }
-  if (v >= 0 && v < kTwoTo32) {
+  if (v >= 0 && v < kTwoPow32) {
     const std::optional<std::int32_t> time_constant = to_int32(to_signed32(v));
     if (!time_constant) {
       message(kNot32Bit);
