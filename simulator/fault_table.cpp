@@ -6,19 +6,19 @@ namespace ql::sim {
 
 bool FaultTable::plant(std::string_view routine, Status32 status, FaultRepeat repeat,
                        std::optional<CardNo> card) {
-  if (std::find(kRoutineNames.begin(), kRoutineNames.end(), routine) == kRoutineNames.end()) {
-    return false;
-  }
+  const auto named = std::find(kRoutineNames.begin(), kRoutineNames.end(), routine);
+  if (named == kRoutineNames.end()) return false;
+  const auto index = static_cast<std::size_t>(named - kRoutineNames.begin());
   std::erase_if(faults_,
-                [&](const Fault& fault) { return fault.routine == routine && fault.card == card; });
-  faults_.push_back(Fault{std::string(routine), card, status, repeat});
+                [&](const Fault& fault) { return fault.routine == index && fault.card == card; });
+  faults_.push_back(Fault{index, card, status, repeat});
   return true;
 }
 
-std::optional<Status32> FaultTable::take(std::string_view routine, std::optional<CardNo> card) {
+std::optional<Status32> FaultTable::take(RoutineName routine, std::optional<CardNo> card) {
   auto matching = [&](std::optional<CardNo> wanted) {
     return std::find_if(faults_.begin(), faults_.end(), [&](const Fault& fault) {
-      return fault.routine == routine && fault.card == wanted;
+      return fault.routine == routine.index() && fault.card == wanted;
     });
   };
   auto found = card ? matching(card) : faults_.end();

@@ -1,12 +1,13 @@
 // Failures planted in the simulated driver by tests.
 #pragma once
 
+#include <cstddef>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/card_driver.h"
+#include "driver/routine_index.h"
 
 namespace ql::sim {
 
@@ -26,11 +27,11 @@ class FaultTable {
 
   // The status a call of `routine` for `card` must return instead of running, if a fault matches.
   // A fault for that card wins over one for every card. A Once fault is used up by this.
-  std::optional<Status32> take(std::string_view routine, std::optional<CardNo> card);
+  std::optional<Status32> take(RoutineName routine, std::optional<CardNo> card);
 
  private:
   struct Fault {
-    std::string routine;
+    std::size_t routine;  // index in kRoutineNames
     std::optional<CardNo> card;
     Status32 status;
     FaultRepeat repeat;

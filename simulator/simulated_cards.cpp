@@ -58,7 +58,7 @@ SimulatedCards::Slot* SimulatedCards::slot_locked(CardNo card) {
   return &*slots_[card];
 }
 
-SimulatedCards::Entry SimulatedCards::enter_locked(std::string_view routine, CardNo card) {
+SimulatedCards::Entry SimulatedCards::enter_locked(RoutineName routine, CardNo card) {
   if (auto planted = faults_.take(routine, card)) return {.status = *planted};
   if (!initialised_) return {.status = kNotInitialised};
   Slot* const slot = slot_locked(card);

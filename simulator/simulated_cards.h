@@ -82,6 +82,7 @@
 #include <vector>
 
 #include "driver/card_driver.h"
+#include "driver/routine_index.h"
 #include "simulator/backdoor.h"
 #include "simulator/card_hardware.h"
 #include "simulator/clock.h"
@@ -171,7 +172,7 @@ class SimulatedCards final : public CardDriver {
     Slot* slot = nullptr;
     Time now{0};
   };
-  Entry enter_locked(std::string_view routine, CardNo card);
+  Entry enter_locked(RoutineName routine, CardNo card);
   Slot* slot_locked(CardNo card);
   // Turns the card's new events into an interrupt request and wakes the delivery thread.
   void collect_events_locked(Slot& slot);
