@@ -58,9 +58,9 @@ std::optional<SimulatedFault> fault(const QString& text, std::string& error) {
   return SimulatedFault{routine, static_cast<Status32>(*status)};
 }
 
-ParsedCommandLine usage_error(const std::string& message, const QCommandLineParser& parser) {
-  return {std::nullopt, diagnostic(message) + "\n\n" + parser.helpText().toStdString(),
-          kUsageError};
+Failure<EarlyExit> usage_error(const std::string& message, const QCommandLineParser& parser) {
+  return Failure{
+      EarlyExit{diagnostic(message) + "\n\n" + parser.helpText().toStdString(), kUsageError}};
 }
 
 }  // namespace
@@ -68,7 +68,8 @@ ParsedCommandLine usage_error(const std::string& message, const QCommandLinePars
 ParsedCommandLine parse_command_line(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      "Test panel for QL-60258 digital I/O cards: find the installed cards, pick one and exercise "
+      "Test panel for QL-60258 digital I/O cards: find the installed cards, pick one and "
+      "exercise "
       "its ports, interrupts and timer/counter by hand.");
   const QCommandLineOption help_option({"h", "help"}, "Shows this help.");
   const QCommandLineOption version_option({"v", "version"}, "Shows the version.");
@@ -95,9 +96,9 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
   }
 
   if (!parser.parse(normalised)) return usage_error(parser.errorText().toStdString(), parser);
-  if (parser.isSet(help_option)) return {std::nullopt, parser.helpText().toStdString(), 0};
+  if (parser.isSet(help_option)) return Failure{EarlyExit{parser.helpText().toStdString(), 0}};
   if (parser.isSet(version_option)) {
-    return {std::nullopt, std::string(kProgramName) + " " QL_PANEL_VERSION "\n", 0};
+    return Failure{EarlyExit{std::string(kProgramName) + " " QL_PANEL_VERSION "\n", 0}};
   }
   if (!parser.positionalArguments().isEmpty()) {
     return usage_error(
@@ -131,7 +132,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     options.trace_file = parser.value(trace_option).toStdString();
     if (options.trace_file->empty()) return usage_error("--trace needs a file name", parser);
   }
-  return {std::move(options), {}, 0};
+  return options;
 }
 
 }  // namespace ql::app

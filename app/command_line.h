@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "driver/card_driver.h"
 
 namespace ql::app {
@@ -30,13 +31,15 @@ struct Options {
   std::optional<std::string> trace_file;
 };
 
-// What the command line asks for: options to run with, or a text to print and an exit status
-// (help, version, or a usage error).
-struct ParsedCommandLine {
-  std::optional<Options> options;
-  std::string text;  // help or version text (stdout), or an error (stderr)
+// Why the program ends without running: help or version text for stdout with exit status 0, or a
+// usage error for stderr with another status.
+struct EarlyExit {
+  std::string text;
   int exit_code = 0;
 };
+
+// What the command line asks for: options to run with, or a text to print and an exit status.
+using ParsedCommandLine = Result<Options, EarlyExit>;
 
 // `arguments` includes the program name, as QCoreApplication::arguments() gives it.
 ParsedCommandLine parse_command_line(const QStringList& arguments);

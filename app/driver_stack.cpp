@@ -18,27 +18,24 @@ std::unique_ptr<CardDriver> simulated_cards(const Options& options) {
 
 }  // namespace
 
-DriverStack make_driver_stack(const Options& options) {
+Result<DriverStack> make_driver_stack(const Options& options) {
   DriverStack stack;
   if (options.simulate) {
     stack.base = simulated_cards(options);
   } else {
     LoadResult loaded = load_vendor_library(options.driver_path);
-    if (!loaded.ok()) {
-      stack.error = loaded.error + "\n\nTo start the panel on simulated cards instead, run:\n    " +
-                    std::string(kProgramName) + " --simulate";
-      return stack;
+    if (!loaded) {
+      return Failure{loaded.error().message +
+                     "\n\nTo start the panel on simulated cards instead, run:\n    " +
+                     std::string(kProgramName) + " --simulate"};
     }
-    stack.base = std::move(loaded.library);
+    stack.base = std::move(loaded).value();
   }
 
   if (options.trace_file) {
     auto opened = FileTraceSink::open(*options.trace_file);
-    if (!opened.sink) {
-      stack.error = opened.error;
-      return stack;
-    }
-    stack.trace_sink = std::move(opened.sink);
+    if (!opened) return Failure{opened.error()};
+    stack.trace_sink = std::move(opened).value();
     stack.tracing = std::make_unique<TracingDriver>(*stack.base, *stack.trace_sink);
   }
   return stack;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "base/result.h"
 #include "driver/call_trace.h"
 #include "driver/card_driver.h"
 #include "driver/trace_sink.h"
@@ -16,13 +17,12 @@ struct DriverStack {
   std::unique_ptr<CardDriver> base;
   std::unique_ptr<TraceSink> trace_sink;
   std::unique_ptr<TracingDriver> tracing;
-  std::string error;  // set when the driver could not be had; says what is missing and what to do
 
-  bool ok() const { return base != nullptr && error.empty(); }
   // The driver every window call goes through.
   CardDriver& driver() const { return tracing ? *tracing : *base; }
 };
 
-DriverStack make_driver_stack(const Options& options);
+// The driver stack, or why the driver could not be had: what is missing and what to do.
+Result<DriverStack> make_driver_stack(const Options& options);
 
 }  // namespace ql::app

@@ -26,21 +26,23 @@ int main(int argc, char* argv[]) {
 
   const ql::app::ParsedCommandLine command_line =
       ql::app::parse_command_line(QApplication::arguments());
-  if (!command_line.options) {
-    std::fputs(command_line.text.c_str(), command_line.exit_code == 0 ? stdout : stderr);
-    return command_line.exit_code;
+  if (!command_line) {
+    const ql::app::EarlyExit& early = command_line.error();
+    std::fputs(early.text.c_str(), early.exit_code == 0 ? stdout : stderr);
+    return early.exit_code;
   }
 
-  ql::app::DriverStack stack = ql::app::make_driver_stack(*command_line.options);
-  if (!stack.ok()) {
-    std::fprintf(stderr, "%s\n", ql::diagnostic(stack.error).c_str());
+  ql::Result<ql::app::DriverStack> made = ql::app::make_driver_stack(*command_line);
+  if (!made) {
+    std::fprintf(stderr, "%s\n", ql::diagnostic(made.error()).c_str());
     // On the offscreen platform nobody could see the box or press its OK: stderr says it all.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
       QMessageBox::critical(nullptr, QString::fromUtf8(ql::rt::kApplicationTitle),
-                            QString::fromStdString(stack.error));
+                            QString::fromStdString(made.error()));
     }
     return kDriverUnavailable;
   }
+  const ql::app::DriverStack& stack = *made;
 
   ql::Global& shared = ql::global();
   shared.driver = &stack.driver();

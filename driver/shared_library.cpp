@@ -12,12 +12,12 @@ std::string last_loader_error() {
 
 }  // namespace
 
-SharedLibrary::OpenResult SharedLibrary::open(const std::string& file) {
+Result<SharedLibrary> SharedLibrary::open(const std::string& file) {
   // RTLD_NOW: a library with unresolved dependencies fails here, not at its first call.
   // RTLD_LOCAL: its symbols stay out of the global namespace of the process.
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return OpenResult{std::nullopt, last_loader_error()};
-  return OpenResult{SharedLibrary(handle, file), {}};
+  if (handle == nullptr) return Failure{last_loader_error()};
+  return SharedLibrary(handle, file);
 }
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept

@@ -1,19 +1,19 @@
 // A shared library opened with dlopen and closed with dlclose when the owner goes away.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <utility>
+
+#include "base/result.h"
 
 namespace ql {
 
 class SharedLibrary {
  public:
-  struct OpenResult;
-
   // Opens `file` exactly as given to dlopen (a bare name goes through the system's library
   // search, a name with a slash is a path), resolving every symbol now and keeping them local.
-  static OpenResult open(const std::string& file);
+  // A failure holds the loader's message.
+  static Result<SharedLibrary> open(const std::string& file);
 
   SharedLibrary(SharedLibrary&& other) noexcept;
   SharedLibrary& operator=(SharedLibrary&& other) noexcept;
@@ -32,12 +32,6 @@ class SharedLibrary {
 
   void* handle_ = nullptr;
   std::string file_;
-};
-
-struct SharedLibrary::OpenResult {
-  // Set when the library was opened; otherwise `error` holds the loader's message.
-  std::optional<SharedLibrary> library;
-  std::string error;
 };
 
 }  // namespace ql

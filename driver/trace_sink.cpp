@@ -10,14 +10,14 @@
 
 namespace ql {
 
-FileTraceSink::OpenResult FileTraceSink::open(const std::filesystem::path& path) {
+Result<std::unique_ptr<FileTraceSink>> FileTraceSink::open(const std::filesystem::path& path) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
     const int error = errno;
-    return OpenResult{nullptr, "cannot open the trace file \"" + path.string() +
-                                   "\" for writing: " + std::strerror(error)};
+    return Failure{"cannot open the trace file \"" + path.string() +
+                   "\" for writing: " + std::strerror(error)};
   }
-  return OpenResult{std::unique_ptr<FileTraceSink>(new FileTraceSink(file)), {}};
+  return std::unique_ptr<FileTraceSink>(new FileTraceSink(file));
 }
 
 void FileTraceSink::write_line(std::string_view line) {

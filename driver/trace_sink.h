@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace ql {
 
 class TraceSink {
@@ -26,10 +28,8 @@ class TraceSink {
 // up to the last call even if the program ends abruptly.
 class FileTraceSink final : public TraceSink {
  public:
-  struct OpenResult;
-
-  // Creates or truncates `path`. A failure is reported in the result, naming the path.
-  static OpenResult open(const std::filesystem::path& path);
+  // Creates or truncates `path`. A failure names the path and the system's reason.
+  static Result<std::unique_ptr<FileTraceSink>> open(const std::filesystem::path& path);
 
   void write_line(std::string_view line) override;
 
@@ -41,11 +41,6 @@ class FileTraceSink final : public TraceSink {
 
   std::mutex mutex_;
   std::unique_ptr<std::FILE, CloseFile> file_;
-};
-
-struct FileTraceSink::OpenResult {
-  std::unique_ptr<FileTraceSink> sink;  // null on failure
-  std::string error;
 };
 
 // Keeps the trace in memory; the window tests read it back to see which calls reached the cards.

@@ -27,9 +27,9 @@ std::string join(const std::vector<std::string>& names) {
   return joined;
 }
 
-LoadResult failed(LoadFailure failure, std::string error,
-                  std::vector<std::string> missing_routines = {}) {
-  return LoadResult{nullptr, failure, std::move(error), std::move(missing_routines)};
+Failure<LoadError> failed(LoadFailure failure, std::string message,
+                          std::vector<std::string> missing_routines = {}) {
+  return Failure{LoadError{failure, std::move(message), std::move(missing_routines)}};
 }
 
 }  // namespace
@@ -48,17 +48,17 @@ LoadResult load_vendor_library(const std::optional<std::string>& user_path) {
                   "cannot open the QL60258 driver library: the given path is empty");
   }
   const std::string file = library_file_for(user_path);
-  SharedLibrary::OpenResult opened = SharedLibrary::open(file);
-  if (!opened.library) {
+  Result<SharedLibrary> opened = SharedLibrary::open(file);
+  if (!opened) {
     return failed(LoadFailure::kLibraryNotOpened,
-                  "cannot open the QL60258 driver library \"" + file + "\": " + opened.error);
+                  "cannot open the QL60258 driver library \"" + file + "\": " + opened.error());
   }
 
   Addresses routines{};
   std::vector<std::string> missing;
   for (std::size_t i = 0; i < kRoutineNames.size(); ++i) {
     const std::string name(kRoutineNames[i]);
-    routines[i] = opened.library->symbol(name);
+    routines[i] = opened->symbol(name);
     if (routines[i] == nullptr) missing.push_back(name);
   }
   if (!missing.empty()) {
@@ -67,11 +67,7 @@ LoadResult load_vendor_library(const std::optional<std::string>& user_path) {
     return failed(LoadFailure::kMissingRoutines, std::move(error), std::move(missing));
   }
 
-  return LoadResult{
-      std::unique_ptr<VendorLibrary>(new VendorLibrary(std::move(*opened.library), routines)),
-      LoadFailure::kNone,
-      {},
-      {}};
+  return std::unique_ptr<VendorLibrary>(new VendorLibrary(std::move(opened).value(), routines));
 }
 
 Status32 VendorLibrary::QL60258_initial() {

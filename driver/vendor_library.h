@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "driver/card_driver.h"
 #include "driver/shared_library.h"
 
@@ -29,19 +30,18 @@ std::string library_file_for(const std::optional<std::string>& user_path);
 class VendorLibrary;
 
 enum class LoadFailure {
-  kNone,
   kLibraryNotOpened,  // no such file, not a loadable library, or its dependencies missing
   kMissingRoutines,   // the library was opened but does not export every routine
 };
 
-struct LoadResult {
-  std::unique_ptr<VendorLibrary> library;  // set exactly when `failure` is kNone
-  LoadFailure failure = LoadFailure::kNone;
-  std::string error;                          // names the library file and what went wrong
+struct LoadError {
+  LoadFailure failure;
+  std::string message;                        // names the library file and what went wrong
   std::vector<std::string> missing_routines;  // with kMissingRoutines, in interface order
-
-  bool ok() const { return library != nullptr; }
 };
+
+// The loaded library (never null), or why there is none.
+using LoadResult = Result<std::unique_ptr<VendorLibrary>, LoadError>;
 
 // Loads the driver library (see library_file_for). Never throws; every failure is in the result.
 LoadResult load_vendor_library(const std::optional<std::string>& user_path = std::nullopt);

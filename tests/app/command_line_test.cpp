@@ -66,13 +66,12 @@ TEST(CommandLine, ChoosesTheDriverCardsFaultsAndTrace) {
     const QStringList arguments = program_with(c.arguments);
     SCOPED_TRACE(arguments.join(' ').toStdString());
     const ParsedCommandLine parsed = parse_command_line(arguments);
-    ASSERT_TRUE(parsed.options.has_value()) << parsed.text;
-    EXPECT_EQ(parsed.exit_code, 0);
-    EXPECT_EQ(parsed.options->simulate, c.simulate);
-    EXPECT_EQ(parsed.options->driver_path, c.driver_path);
-    EXPECT_EQ(parsed.options->simulated_cards, c.cards);
-    EXPECT_EQ(pairs_of(parsed.options->faults), c.faults);
-    EXPECT_EQ(parsed.options->trace_file, c.trace_file);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().text;
+    EXPECT_EQ(parsed->simulate, c.simulate);
+    EXPECT_EQ(parsed->driver_path, c.driver_path);
+    EXPECT_EQ(parsed->simulated_cards, c.cards);
+    EXPECT_EQ(pairs_of(parsed->faults), c.faults);
+    EXPECT_EQ(parsed->trace_file, c.trace_file);
   }
 }
 
@@ -111,16 +110,17 @@ TEST(CommandLine, PrintsHelpVersionOrAUsageErrorInsteadOfRunning) {
     const QStringList arguments = program_with(c.arguments);
     SCOPED_TRACE(arguments.join(' ').toStdString());
     const ParsedCommandLine parsed = parse_command_line(arguments);
-    EXPECT_FALSE(parsed.options.has_value());
+    ASSERT_FALSE(parsed.ok());
+    const EarlyExit& early = parsed.error();
     if (c.success) {
-      EXPECT_EQ(parsed.exit_code, 0);
+      EXPECT_EQ(early.exit_code, 0);
     } else {
-      EXPECT_NE(parsed.exit_code, 0);
+      EXPECT_NE(early.exit_code, 0);
       // An error names the program and then shows how to call it.
-      EXPECT_EQ(parsed.text.rfind("ql60258-panel: ", 0), 0u) << parsed.text;
-      EXPECT_NE(parsed.text.find("--simulate"), std::string::npos) << parsed.text;
+      EXPECT_EQ(early.text.rfind("ql60258-panel: ", 0), 0u) << early.text;
+      EXPECT_NE(early.text.find("--simulate"), std::string::npos) << early.text;
     }
-    EXPECT_NE(parsed.text.find(c.text_mentions), std::string::npos) << parsed.text;
+    EXPECT_NE(early.text.find(c.text_mentions), std::string::npos) << early.text;
   }
 }
 

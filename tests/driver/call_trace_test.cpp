@@ -339,12 +339,12 @@ TEST(FileTraceSink, EachLineIsInTheFileAsSoonAsItIsWritten) {
   test::TempDirectory folder;
   ASSERT_FALSE(folder.path().empty());
   const std::filesystem::path file = folder.path() / "calls.trace";
-  FileTraceSink::OpenResult opened = FileTraceSink::open(file);
-  ASSERT_NE(opened.sink, nullptr) << opened.error;
-  EXPECT_THAT(opened.error, IsEmpty());
+  auto opened = FileTraceSink::open(file);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  ASSERT_NE(*opened, nullptr);
 
   RecordingFakeDriver fake;
-  TracingDriver tracing(fake, *opened.sink);
+  TracingDriver tracing(fake, **opened);
   tracing.QL60258_initial();
   EXPECT_EQ(file_contents(file), "QL60258_initial() = 0\n");
 
@@ -359,9 +359,9 @@ TEST(FileTraceSink, ReplacesAnEarlierFile) {
   const std::filesystem::path file = folder.path() / "calls.trace";
   std::ofstream(file) << "old contents\n";
 
-  FileTraceSink::OpenResult opened = FileTraceSink::open(file);
-  ASSERT_NE(opened.sink, nullptr) << opened.error;
-  opened.sink->write_line("QL60258_close() = 0");
+  auto opened = FileTraceSink::open(file);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  (*opened)->write_line("QL60258_close() = 0");
 
   EXPECT_EQ(file_contents(file), "QL60258_close() = 0\n");
 }
@@ -375,9 +375,9 @@ TEST(FileTraceSink, OpenFailureIsAValueNamingThePath) {
   };
   for (const std::filesystem::path& path : unopenable) {
     SCOPED_TRACE(path.string());
-    FileTraceSink::OpenResult opened = FileTraceSink::open(path);
-    EXPECT_EQ(opened.sink, nullptr);
-    EXPECT_THAT(opened.error, HasSubstr(path.string()));
+    auto opened = FileTraceSink::open(path);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_THAT(opened.error(), HasSubstr(path.string()));
   }
 }
 

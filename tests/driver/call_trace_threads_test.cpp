@@ -103,10 +103,11 @@ TEST(TracingDriverThreads, FileSinkKeepsConcurrentLinesWhole) {
   test::TempDirectory folder;
   ASSERT_FALSE(folder.path().empty());
   const std::filesystem::path file = folder.path() / "calls.trace";
-  FileTraceSink::OpenResult opened = FileTraceSink::open(file);
-  ASSERT_NE(opened.sink, nullptr) << opened.error;
+  auto opened = FileTraceSink::open(file);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  ASSERT_NE(*opened, nullptr);
   RecordingFakeDriver fake;
-  TracingDriver tracing(fake, *opened.sink);
+  TracingDriver tracing(fake, **opened);
   fake.answer_with(0, {.cell16 = 5});
 
   hammer(tracing);

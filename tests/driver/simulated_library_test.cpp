@@ -17,9 +17,9 @@ class SimulatedLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadResult loaded = load_vendor_library(std::string(kSimulatedLibrary));
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    EXPECT_EQ(loaded.failure, LoadFailure::kNone);
-    library = std::move(loaded.library);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    library = std::move(loaded).value();
+    ASSERT_NE(library, nullptr);
     ASSERT_EQ(library->QL60258_initial(), 0);
   }
   void TearDown() override {

@@ -17,9 +17,6 @@ namespace ql {
 // Readable failure kinds in assertion messages.
 void PrintTo(LoadFailure failure, std::ostream* out) {
   switch (failure) {
-    case LoadFailure::kNone:
-      *out << "kNone";
-      return;
     case LoadFailure::kLibraryNotOpened:
       *out << "kLibraryNotOpened";
       return;
@@ -71,34 +68,34 @@ TEST(LoadVendorLibrary, UnopenableFileIsAValueNamingIt) {
   for (const std::string& path : {missing, not_a_library}) {
     SCOPED_TRACE(path);
     const LoadResult result = load_vendor_library(path);
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.library, nullptr);
-    EXPECT_EQ(result.failure, LoadFailure::kLibraryNotOpened);
-    EXPECT_THAT(result.error, HasSubstr(path));
-    EXPECT_THAT(result.missing_routines, IsEmpty());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().failure, LoadFailure::kLibraryNotOpened);
+    EXPECT_THAT(result.error().message, HasSubstr(path));
+    EXPECT_THAT(result.error().missing_routines, IsEmpty());
   }
 }
 
 TEST(LoadVendorLibrary, EmptyUserPathIsRefused) {
   // dlopen would hand back the program itself for an empty name.
   const LoadResult result = load_vendor_library(std::string());
-  EXPECT_FALSE(result.ok());
-  EXPECT_EQ(result.failure, LoadFailure::kLibraryNotOpened);
-  EXPECT_THAT(result.error, Not(IsEmpty()));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().failure, LoadFailure::kLibraryNotOpened);
+  EXPECT_THAT(result.error().message, Not(IsEmpty()));
 }
 
 TEST(LoadVendorLibrary, NamesExactlyTheMissingRoutines) {
   const LoadResult result = load_vendor_library(std::string(kPartialLibrary));
 
-  EXPECT_FALSE(result.ok());
-  EXPECT_EQ(result.failure, LoadFailure::kMissingRoutines);
-  EXPECT_EQ(result.missing_routines, kLeftOutRoutines);
-  EXPECT_THAT(result.error, HasSubstr(kPartialLibrary));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().failure, LoadFailure::kMissingRoutines);
+  EXPECT_EQ(result.error().missing_routines, kLeftOutRoutines);
+  EXPECT_THAT(result.error().message, HasSubstr(kPartialLibrary));
   for (std::string_view name : kRoutineNames) {
     SCOPED_TRACE(name);
     const bool left_out =
         std::find(kLeftOutRoutines.begin(), kLeftOutRoutines.end(), name) != kLeftOutRoutines.end();
-    EXPECT_EQ(result.error.find(name) != std::string::npos, left_out) << result.error;
+    EXPECT_EQ(result.error().message.find(name) != std::string::npos, left_out)
+        << result.error().message;
   }
 }
 
@@ -140,14 +137,16 @@ TEST(LoadVendorLibrary, DefaultNameIsNotLookedForInTheCurrentDirectory) {
   std::filesystem::copy_file(kPartialLibrary, folder.path() / kDefaultLibraryName);
 
   const LoadResult by_default = load_vendor_library();
-  EXPECT_EQ(by_default.failure, LoadFailure::kLibraryNotOpened);
-  EXPECT_THAT(by_default.error, HasSubstr(kDefaultLibraryName));
+  ASSERT_FALSE(by_default.ok());
+  EXPECT_EQ(by_default.error().failure, LoadFailure::kLibraryNotOpened);
+  EXPECT_THAT(by_default.error().message, HasSubstr(kDefaultLibraryName));
 
   // The same name given by the user means the file here: it is found (and lacks two routines).
   const LoadResult by_user = load_vendor_library(std::string(kDefaultLibraryName));
-  EXPECT_EQ(by_user.failure, LoadFailure::kMissingRoutines) << by_user.error;
-  EXPECT_EQ(by_user.missing_routines, kLeftOutRoutines);
-  EXPECT_THAT(by_user.error, HasSubstr(std::string("./") + kDefaultLibraryName));
+  ASSERT_FALSE(by_user.ok());
+  EXPECT_EQ(by_user.error().failure, LoadFailure::kMissingRoutines) << by_user.error().message;
+  EXPECT_EQ(by_user.error().missing_routines, kLeftOutRoutines);
+  EXPECT_THAT(by_user.error().message, HasSubstr(std::string("./") + kDefaultLibraryName));
 }
 
 }  // namespace
