@@ -7,7 +7,7 @@
 #include "app/driver_stack.h"
 #include "app/quit_on_signal.h"
 #include "base/program_name.h"
-#include "core/global_state.h"
+#include "core/driver_link.h"
 #include "runtime/model/runtime.h"
 #include "runtime/qt/qt_front_end.h"
 #include "windows/main/frm_main.h"
@@ -44,20 +44,16 @@ int main(int argc, char* argv[]) {
   }
   const ql::app::DriverStack& stack = *made;
 
-  ql::Global& shared = ql::global();
-  shared.driver = &stack.driver();
-
   int exit_code = 0;
   {
+    const ql::DriverLink link(stack.driver());
     ql::rt::QtFrontEnd front_end;
     ql::rt::Runtime runtime(front_end, front_end);
     front_end.attach(runtime);
-    ql::Panel panel(runtime, stack.driver(), shared);
+    ql::Panel panel(runtime, stack.driver(), link.shared());
     ql::app::QuitOnSignal quit_on_signal([&panel] { panel.main().Quit.user_click(); });
 
     exit_code = panel.start() ? QApplication::exec() : runtime.exit_code();
   }
-
-  shared.driver = nullptr;
   return exit_code;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "core/driver_link.h"
 #include "core/global_state.h"
 #include "runtime/testing/test_backend.h"
 #include "simulator/simulated_cards.h"
@@ -17,17 +18,13 @@
 namespace {
 
 struct RunningPanel {
-  RunningPanel() {
-    ql::reset(ql::global());
-    ql::global().driver = &cards;
-    panel.start();
-  }
-  ~RunningPanel() { ql::global().driver = nullptr; }
+  RunningPanel() { panel.start(); }
 
   ql::rt::TestBackend backend;
   std::shared_ptr<ql::sim::ManualClock> clock = std::make_shared<ql::sim::ManualClock>();
   ql::sim::SimulatedCards cards{{0, 1}, clock, ql::sim::Delivery::Manual};
-  ql::Panel panel{backend.runtime, cards, ql::global()};
+  ql::DriverLink link{cards};
+  ql::Panel panel{backend.runtime, cards, link.shared()};
 };
 
 // One virtual millisecond per iteration, so each window timer ticks at its own rate; the figure

@@ -37,14 +37,15 @@ struct Global {
   std::atomic<std::int16_t> last_status{0};
   std::atomic<std::int16_t> irq_seen{0};
 
-  // The driver irq_service reads the status words from; set once the driver is loaded.
+  // The driver irq_service reads the status words from; set and cleared by a DriverLink
+  // (driver_link.h), never by hand.
   std::atomic<CardDriver*> driver{nullptr};
 };
 
 // The one instance: irq_service is a plain function handed to the driver and reaches it here.
 Global& global();
 
-// Puts every cell back to zero and forgets the driver (tests start each case from here).
+// Puts every cell back to zero and forgets the driver (a DriverLink starts from here).
 void reset(Global& g);
 
 // The table slot of a card number, or empty when the tables hold no slot for it.

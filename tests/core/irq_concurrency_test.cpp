@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/driver_link.h"
 #include "core/global_state.h"
 #include "tests/core/scripted_status_driver.h"
 
@@ -65,14 +66,10 @@ TEST(IncrementSaturating, StopsAtTheMaximumUnderContentionWithoutWrapping) {
 
 class IrqConcurrencyTest : public testing::Test {
  protected:
-  void SetUp() override {
-    reset(global());
-    driver_.set_logging(false);
-    global().driver.store(&driver_);
-  }
-  void TearDown() override { reset(global()); }
+  void SetUp() override { driver_.set_logging(false); }
 
   ScriptedStatusDriver driver_;
+  DriverLink link_{driver_};
 };
 
 TEST_F(IrqConcurrencyTest, OneCardFromEveryThreadCountsEachInterruptOnce) {

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/driver_link.h"
 #include "core/global_state.h"
 #include "tests/core/scripted_status_driver.h"
 
@@ -17,11 +19,11 @@ constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 class IrqServiceTest : public testing::Test {
  protected:
-  void SetUp() override {
-    reset(global());
-    global().driver.store(&driver_);
+  // Zeroes the shared state and links the scripted driver afresh, as a new run would.
+  void relink() {
+    link_.reset();
+    link_.emplace(driver_);
   }
-  void TearDown() override { reset(global()); }
 
   void script_words(std::size_t card, std::int16_t dio, std::int16_t tc) {
     driver_.set_word(card, kStatusDio, dio);
@@ -53,6 +55,7 @@ class IrqServiceTest : public testing::Test {
   }
 
   ScriptedStatusDriver driver_;
+  std::optional<DriverLink> link_{std::in_place, driver_};
 };
 
 TEST_F(IrqServiceTest, CountsByTheStatusWordsDioFirst) {
@@ -72,8 +75,7 @@ TEST_F(IrqServiceTest, CountsByTheStatusWordsDioFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    reset(global());
-    global().driver.store(&driver_);
+    relink();
     script_words(kCard, c.dio, c.tc);
 
     EXPECT_EQ(irq_service(static_cast<std::int32_t>(kCard)), 0);
@@ -128,8 +130,7 @@ TEST_F(IrqServiceTest, UsesOnlyTheLowEightBitsAsTheCardNumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "argument " << c.argument);
-    reset(global());
-    global().driver.store(&driver_);
+    relink();
     script_words(c.card, 1, 0);
     const int reads_before = driver_.reads(c.card, kStatusDio);
 
@@ -178,8 +179,7 @@ TEST_F(IrqServiceTest, FailedReadKeepsTheSlotValueWhichThenDecides) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    reset(global());
-    global().driver.store(&driver_);
+    relink();
     Global& g = global();
     g.dio_irq_status[kCard].store(c.old_dio);
     g.tc_irq_status[kCard].store(c.old_tc);
@@ -227,7 +227,7 @@ TEST_F(IrqServiceTest, CounterAtItsMaximumStaysThere) {
 }
 
 TEST_F(IrqServiceTest, WithoutADriverOnlyRaisesIrqSeen) {
-  global().driver.store(nullptr);
+  link_.reset();
   fill_tables_with_markers();
   EXPECT_EQ(irq_service(3), 0);
   EXPECT_EQ(global().irq_seen.load(), 1);

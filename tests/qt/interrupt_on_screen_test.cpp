@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "core/driver_link.h"
 #include "core/global_state.h"
 #include "runtime/qt/qt_front_end.h"
 #include "simulator/simulated_cards.h"
@@ -21,16 +22,13 @@ namespace {
 using qt_test::on_the_box;
 
 struct LivePanel {
-  LivePanel() {
-    front_end.attach(runtime);
-    global.driver = &cards;
-  }
-  ~LivePanel() { global.driver = nullptr; }
+  LivePanel() { front_end.attach(runtime); }
 
   rt::QtFrontEnd front_end;
   rt::Runtime runtime{front_end, front_end};
   sim::SimulatedCards cards{{0, 1}};  // steady clock, delivery thread
-  Global& global = qt_test::detail::fresh_global();
+  DriverLink link{cards};
+  Global& global = link.shared();
   Panel panel{runtime, cards, global};
 
   template <typename W>

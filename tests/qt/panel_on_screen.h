@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/driver_link.h"
 #include "core/global_state.h"
 #include "driver/call_trace.h"
 #include "driver/trace_sink.h"
@@ -28,19 +29,8 @@
 
 namespace ql::qt_test {
 
-namespace detail {
-inline Global& fresh_global() {
-  reset(global());
-  return global();
-}
-}  // namespace detail
-
 struct PanelOnScreen {
-  PanelOnScreen() {
-    front_end.attach(runtime);
-    global.driver = &driver;
-  }
-  ~PanelOnScreen() { global.driver = nullptr; }
+  PanelOnScreen() { front_end.attach(runtime); }
 
   // The front end comes first so that it outlives the runtime and the windows.
   rt::QtFrontEnd front_end;
@@ -49,7 +39,8 @@ struct PanelOnScreen {
   sim::SimulatedCards cards{{0, 1}, card_clock, sim::Delivery::Manual};
   MemoryTraceSink trace;
   TracingDriver driver{cards, trace};
-  Global& global = detail::fresh_global();
+  DriverLink link{driver};
+  Global& global = link.shared();
   Panel panel{runtime, driver, global};
 
   QWidget* widget(const rt::Control& control) const { return front_end.widget(control); }

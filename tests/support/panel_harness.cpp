@@ -4,23 +4,9 @@
 
 namespace ql::testing {
 
-namespace {
-Global& fresh_global() {
-  reset(global());
-  return global();
-}
-}  // namespace
-
 PanelHarness::PanelHarness(std::vector<CardNo> cards)
     : sim(std::move(cards), card_clock, sim::Delivery::Manual),
-      global(fresh_global()),
-      panel(backend.runtime, driver, global) {
-  global.driver = &driver;
-}
-
-PanelHarness::~PanelHarness() {
-  global.driver = nullptr;
-}
+      panel(backend.runtime, driver, global) {}
 
 bool PanelHarness::start() {
   return panel.start();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_link.h"
 #include "core/global_state.h"
 #include "driver/call_trace.h"
 #include "driver/trace_sink.h"
@@ -32,7 +33,6 @@ inline std::string call(const std::string& routine, const std::string& arguments
 class PanelHarness {
  public:
   explicit PanelHarness(std::vector<CardNo> cards = {0, 1});
-  ~PanelHarness();
 
   // Runs the start-up (creates and shows the main window). False when start-up ended the program.
   bool start();
@@ -58,7 +58,8 @@ class PanelHarness {
   sim::SimulatedCards sim;
   MemoryTraceSink trace;
   TracingDriver driver{sim, trace};
-  Global& global;
+  DriverLink link{driver};
+  Global& global = link.shared();
   Panel panel;
 };
 

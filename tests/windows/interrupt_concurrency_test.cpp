@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/driver_link.h"
 #include "core/global_state.h"
 #include "runtime/testing/test_backend.h"
 #include "simulator/simulated_cards.h"
@@ -31,13 +32,8 @@ constexpr int kStepsPerRoundLimit = 200000;
 
 class InterruptConcurrency : public ::testing::Test {
  protected:
-  InterruptConcurrency() {
-    reset(global());
-    global().driver = &cards;
-  }
   ~InterruptConcurrency() override {
     cards.QL60258_close();  // stops and joins the delivery thread: no routine runs after this
-    global().driver = nullptr;
   }
 
   // Links and enables a card's interrupt through the enable box, as a user would with that card
@@ -55,7 +51,8 @@ class InterruptConcurrency : public ::testing::Test {
   rt::TestBackend backend;
   std::shared_ptr<sim::ManualClock> card_clock = std::make_shared<sim::ManualClock>();
   sim::SimulatedCards cards{{0, 1, 2}, card_clock, sim::Delivery::Thread};
-  Panel panel{backend.runtime, cards, global()};
+  DriverLink driver_link{cards};
+  Panel panel{backend.runtime, cards, driver_link.shared()};
 };
 
 TEST_F(InterruptConcurrency, TwoCardsAreCountedExactlyInTheirOwnSlots) {
