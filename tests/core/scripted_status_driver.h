@@ -13,13 +13,16 @@
 
 #include "core/global_state.h"
 #include "driver/card_driver.h"
+#include "tests/support/fixed_status_driver.h"
 
 namespace ql::test {
 
-class ScriptedStatusDriver : public CardDriver {
+class ScriptedStatusDriver : public FixedStatusDriver {
  public:
   // The result every routine other than the status read returns.
   static constexpr Status32 kNotScripted = -999;
+
+  ScriptedStatusDriver() : FixedStatusDriver(kNotScripted) {}
   static constexpr std::size_t kCards = 256;  // every card number irq_service can be given
 
   // The word a status read of (card, item) writes into its cell when the read succeeds.
@@ -58,42 +61,6 @@ class ScriptedStatusDriver : public CardDriver {
     if (result == 0) *value = entry.word.load();
     return result;
   }
-
-  Status32 QL60258_initial() override { return kNotScripted; }
-  Status32 QL60258_close() override { return kNotScripted; }
-  Status32 QL60258_info(CardNo, std::int32_t*, std::int32_t*) override { return kNotScripted; }
-  Status32 QL60258_config_read(CardNo, std::int16_t*) override { return kNotScripted; }
-  Status32 QL60258_config_set(CardNo, std::int16_t) override { return kNotScripted; }
-  Status32 QL60258_port_read(CardNo, std::int16_t, std::int16_t*) override { return kNotScripted; }
-  Status32 QL60258_port_set(CardNo, std::int16_t, std::int16_t) override { return kNotScripted; }
-  Status32 QL60258_point_read(CardNo, std::int16_t, std::int16_t, std::int16_t*) override {
-    return kNotScripted;
-  }
-  Status32 QL60258_point_set(CardNo, std::int16_t, std::int16_t, std::int16_t) override {
-    return kNotScripted;
-  }
-  Status32 QL60258_debounce_time_set(CardNo, std::int16_t, std::int16_t) override {
-    return kNotScripted;
-  }
-  Status32 QL60258_debounce_time_read(CardNo, std::int16_t, std::int16_t*) override {
-    return kNotScripted;
-  }
-  Status32 QL60258_IRQ_mask_set(CardNo, std::int16_t, std::int16_t) override {
-    return kNotScripted;
-  }
-  Status32 QL60258_IRQ_mask_read(CardNo, std::int16_t, std::int16_t*) override {
-    return kNotScripted;
-  }
-  Status32 QL60258_IRQ_polarity_set(CardNo, std::int16_t) override { return kNotScripted; }
-  Status32 QL60258_IRQ_polarity_read(CardNo, std::int16_t*) override { return kNotScripted; }
-  Status32 QL60258_IRQ_process_link(CardNo, IrqRoutine) override { return kNotScripted; }
-  Status32 QL60258_IRQ_enable(CardNo, std::int32_t*) override { return kNotScripted; }
-  Status32 QL60258_IRQ_disable(CardNo) override { return kNotScripted; }
-  Status32 QL60258_TC_read(CardNo, std::int16_t, std::int32_t*) override { return kNotScripted; }
-  Status32 QL60258_TC_set(CardNo, std::int16_t, std::int32_t) override { return kNotScripted; }
-  Status32 QL60258_timer_set(CardNo, std::int32_t) override { return kNotScripted; }
-  Status32 QL60258_timer_start(CardNo) override { return kNotScripted; }
-  Status32 QL60258_timer_stop(CardNo) override { return kNotScripted; }
 
  private:
   struct Entry {
