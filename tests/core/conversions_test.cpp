@@ -112,7 +112,7 @@ struct ParseCase {
 };
 
 void expect_parses(const ParseCase& c) {
-  SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
+  SCOPED_TRACE(::testing::Message() << "text '" << c.text << "'");
   EXPECT_EQ(parse_number(c.text), c.expected);
 }
 
@@ -266,7 +266,7 @@ TEST(ToInt16, RoundsHalfToEvenWithinRange) {
       {kNaN, std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "value " << c.value);
+    SCOPED_TRACE(::testing::Message() << "value " << c.value);
     EXPECT_EQ(to_int16(c.value), c.expected);
   }
 }
@@ -296,7 +296,7 @@ TEST(ToInt32, RoundsHalfToEvenWithinRange) {
       {kNaN, std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "value " << c.value);
+    SCOPED_TRACE(::testing::Message() << "value " << c.value);
     EXPECT_EQ(to_int32(c.value), c.expected);
   }
 }
@@ -335,7 +335,7 @@ TEST(TextToInt32, WholeTextMustBeOneNumber) {
       {"1e999", std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
+    SCOPED_TRACE(::testing::Message() << "text '" << c.text << "'");
     EXPECT_EQ(text_to_int32(c.text), c.expected);
   }
 }
@@ -420,7 +420,7 @@ TEST(FormatText, Patterns) {
       {0.25, ".00", ".25"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.value << " by '" << c.pattern << "'");
+    SCOPED_TRACE(::testing::Message() << c.value << " by '" << c.pattern << "'");
     EXPECT_EQ(format_text(c.value, c.pattern), c.expected);
   }
 }
@@ -437,7 +437,7 @@ TEST(FormatText, DecimalTiesGoAwayFromZeroAsWritten) {
       {-0.00005, "0.0000", "-0.0001"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.value << " by '" << c.pattern << "'");
+    SCOPED_TRACE(::testing::Message() << c.value << " by '" << c.pattern << "'");
     EXPECT_EQ(format_text(c.value, c.pattern), c.expected);
   }
 }
@@ -458,7 +458,7 @@ TEST(TrimText, RemovesBlanksAtBothEndsOnly) {
       {" 0", "0"}, {"  a b  ", "a b"}, {"", ""}, {"   ", ""}, {"x", "x"}, {"\tx ", "\tx"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
+    SCOPED_TRACE(::testing::Message() << "text '" << c.text << "'");
     EXPECT_EQ(trim_text(c.text), c.expected);
   }
 }

@@ -64,7 +64,7 @@ TEST(IncrementSaturating, StopsAtTheMaximumUnderContentionWithoutWrapping) {
   EXPECT_FALSE(went_down.load());
 }
 
-class IrqConcurrencyTest : public testing::Test {
+class IrqConcurrencyTest : public ::testing::Test {
  protected:
   void SetUp() override { driver_.set_logging(false); }
 
@@ -139,7 +139,7 @@ TEST_F(IrqConcurrencyTest, MixedCardsFromEveryThreadGiveExactCounts) {
     int total = 0;
     for (const auto& per_thread : calls) total += per_thread[which];
     const Script& s = scripts[which];
-    SCOPED_TRACE(testing::Message() << "card " << s.card);
+    SCOPED_TRACE(::testing::Message() << "card " << s.card);
     EXPECT_EQ(driver_.reads(s.card, kStatusDio), total);
     EXPECT_EQ(driver_.reads(s.card, kStatusTc), total);
     if (const auto slot = card_slot(static_cast<std::int64_t>(s.card))) {
@@ -153,7 +153,7 @@ TEST_F(IrqConcurrencyTest, MixedCardsFromEveryThreadGiveExactCounts) {
     }
   }
   for (std::size_t slot = 0; slot < kCardSlots; ++slot) {
-    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    SCOPED_TRACE(::testing::Message() << "slot " << slot);
     EXPECT_EQ(global().dio_irq_count[slot].load(), expected_dio[slot]);
     EXPECT_EQ(global().tc_irq_count[slot].load(), expected_tc[slot]);
   }

@@ -17,7 +17,7 @@ using test::ScriptedStatusDriver;
 
 constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
-class IrqServiceTest : public testing::Test {
+class IrqServiceTest : public ::testing::Test {
  protected:
   // Zeroes the shared state and links the scripted driver afresh, as a new run would.
   void relink() {
@@ -45,7 +45,7 @@ class IrqServiceTest : public testing::Test {
   static void expect_tables_hold_markers() {
     const Global& g = global();
     for (std::size_t slot = 0; slot < kCardSlots; ++slot) {
-      SCOPED_TRACE(testing::Message() << "slot " << slot);
+      SCOPED_TRACE(::testing::Message() << "slot " << slot);
       const auto marker = static_cast<std::int16_t>(100 + slot);
       EXPECT_EQ(g.dio_irq_status[slot].load(), marker);
       EXPECT_EQ(g.tc_irq_status[slot].load(), marker + 50);
@@ -129,7 +129,7 @@ TEST_F(IrqServiceTest, UsesOnlyTheLowEightBitsAsTheCardNumber) {
       {0x7FFFFF0F, 15},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "argument " << c.argument);
+    SCOPED_TRACE(::testing::Message() << "argument " << c.argument);
     relink();
     script_words(c.card, 1, 0);
     const int reads_before = driver_.reads(c.card, kStatusDio);
@@ -143,7 +143,7 @@ TEST_F(IrqServiceTest, UsesOnlyTheLowEightBitsAsTheCardNumber) {
 
 TEST_F(IrqServiceTest, CardWithoutSlotIsAcknowledgedButCountedNowhere) {
   for (const std::int32_t argument : {16, 17, 31, 32, 47, 200, 255, 0x1FF, 0x7FFFFF10}) {
-    SCOPED_TRACE(testing::Message() << "argument " << argument);
+    SCOPED_TRACE(::testing::Message() << "argument " << argument);
     const auto card = static_cast<std::size_t>(argument & 0xFF);
     script_words(card, 0x00FF, 1);
     driver_.set_result(card, kStatusTc, 11);
@@ -247,7 +247,7 @@ TEST_F(IrqServiceTest, ResetZeroesEveryCellAndForgetsTheDriver) {
   reset(g);
 
   for (std::size_t slot = 0; slot < kCardSlots; ++slot) {
-    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    SCOPED_TRACE(::testing::Message() << "slot " << slot);
     EXPECT_EQ(g.dio_irq_count[slot].load(), 0);
     EXPECT_EQ(g.tc_irq_count[slot].load(), 0);
     EXPECT_EQ(g.dio_irq_status[slot].load(), 0);

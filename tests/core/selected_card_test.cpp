@@ -36,7 +36,7 @@ TEST(SelectedCard, CardAndSlotFromTheSelectorsLeadingNumber) {
       {"-0", 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "selector '" << c.text << "'");
+    SCOPED_TRACE(::testing::Message() << "selector '" << c.text << "'");
     const SelectedCard selected = selected_card(c.text);
     EXPECT_EQ(selected.card, c.card);
     EXPECT_EQ(selected.slot, c.slot);

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-namespace ql::e2e {
+namespace ql::test {
 
 // How long a process may take before a test gives up on it: far beyond what any run needs, only
 // there so that a hanging program fails the test instead of stalling the suite.
@@ -64,4 +64,4 @@ class PanelProcess {
   QProcess process_;
 };
 
-}  // namespace ql::e2e
+}  // namespace ql::test

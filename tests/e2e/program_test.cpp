@@ -17,8 +17,12 @@
 #include "driver/card_driver.h"
 #include "tests/e2e/panel_process.h"
 
-namespace ql::e2e {
+namespace ql::app {
 namespace {
+
+using test::Ending;
+using test::kGenerousBound;
+using test::PanelProcess;
 
 constexpr std::size_t kProbedCards = kHighestCardNo + 1;
 constexpr std::size_t kPoints = kPointCount;
@@ -136,4 +140,4 @@ TEST(ProgramRun, HelpVersionAndBadCommandLinesPrintAndEnd) {
 }
 
 }  // namespace
-}  // namespace ql::e2e
+}  // namespace ql::app

@@ -17,12 +17,13 @@
 
 #include "tests/qt/panel_window.h"
 
-namespace ql::rt::qt_test {
+namespace ql::rt {
 namespace {
 
-QPoint on_the_box(const QWidget& widget) {
-  return QPoint(6, widget.height() / 2);
-}
+using test::Counts;
+using test::FrontEndTest;
+using test::on_the_box;
+using test::PanelWindow;
 
 TEST_F(FrontEndTest, WidgetsCarryTheControlNamesAndReadableNames) {
   h().run([&] { main_window().touch(); });
@@ -299,4 +300,4 @@ TEST_F(FrontEndTest, KeyboardAndMenuReachButtonsAndMenuEntries) {
 }
 
 }  // namespace
-}  // namespace ql::rt::qt_test
+}  // namespace ql::rt

@@ -19,7 +19,7 @@
 namespace ql {
 namespace {
 
-using qt_test::on_the_box;
+using test::on_the_box;
 
 struct LivePanel {
   LivePanel() { front_end.attach(runtime); }

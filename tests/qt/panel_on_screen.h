@@ -22,12 +22,13 @@
 #include "runtime/qt/qt_front_end.h"
 #include "simulator/clock.h"
 #include "simulator/simulated_cards.h"
+#include "tests/qt/widget_events.h"
 #include "windows/interrupt/frm_interrupt.h"
 #include "windows/main/frm_main.h"
 #include "windows/panel.h"
 #include "windows/timer/t_c_simple.h"
 
-namespace ql::qt_test {
+namespace ql::test {
 
 struct PanelOnScreen {
   PanelOnScreen() { front_end.attach(runtime); }
@@ -56,15 +57,4 @@ struct PanelOnScreen {
   }
 };
 
-// Deletes the widgets Qt was asked to delete later, so that no window of one test lingers into
-// the next.
-inline void flush_deferred_deletes() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A point inside the box of a check box, where a user would click it.
-inline QPoint on_the_box(const QWidget& widget) {
-  return QPoint(6, widget.height() / 2);
-}
-
-}  // namespace ql::qt_test
+}  // namespace ql::test

@@ -18,8 +18,12 @@
 
 #include "tests/qt/panel_on_screen.h"
 
-namespace ql::qt_test {
+namespace ql {
 namespace {
+
+using test::flush_deferred_deletes;
+using test::on_the_box;
+using test::PanelOnScreen;
 
 class PanelWidgetsTest : public ::testing::Test {
  protected:
@@ -205,4 +209,4 @@ TEST(PanelEnd, KeysAndCloseBoxCloseTheDriverAndEndWithZero) {
 }
 
 }  // namespace
-}  // namespace ql::qt_test
+}  // namespace ql

@@ -16,10 +16,11 @@
 #include "runtime/model/runtime.h"
 #include "runtime/model/window.h"
 #include "runtime/qt/qt_front_end.h"
+#include "tests/qt/widget_events.h"
 
-namespace ql::rt::qt_test {
+namespace ql::test {
 
-inline constexpr Rgb kGreen{0, 128, 0};
+inline constexpr rt::Rgb kGreen{0, 128, 0};
 
 struct Counts {
   int loads = 0;
@@ -35,52 +36,53 @@ struct Counts {
   std::vector<int> text_keys;
 };
 
-inline WindowLayout window_layout(std::string name, bool main) {
-  WindowLayout layout;
+inline rt::WindowLayout window_layout(std::string name, bool main) {
+  rt::WindowLayout layout;
   layout.name = name;
   layout.caption = name + " caption";
   layout.client_width = 4800;
   layout.client_height = 3600;
-  if (main) layout.place = Twips{1500, 1200, 4800, 3600};
-  layout.border = main ? Border::FixedSingle : Border::FixedDialog;
+  if (main) layout.place = rt::Twips{1500, 1200, 4800, 3600};
+  layout.border = main ? rt::Border::FixedSingle : rt::Border::FixedDialog;
   layout.show_in_taskbar = main;
   layout.main = main;
   return layout;
 }
 
-inline Layout at(std::string name, Twips place, int index = -1, std::string caption = {}) {
-  Layout layout;
+inline rt::Layout at(std::string name, rt::Twips place, int index = -1, std::string caption = {}) {
+  rt::Layout layout;
   layout.name = std::move(name);
   layout.index = index;
   layout.caption = std::move(caption);
   layout.place = place;
   return layout;
 }
-inline Layout with_fore(Layout layout, Rgb fore) {
+inline rt::Layout with_fore(rt::Layout layout, rt::Rgb fore) {
   layout.fore = fore;
   return layout;
 }
-inline Layout with_font(Layout layout, FontSpec font) {
+inline rt::Layout with_font(rt::Layout layout, rt::FontSpec font) {
   layout.font = std::move(font);
   return layout;
 }
-inline Layout right_aligned(Layout layout) {
-  layout.align = Align::Right;
+inline rt::Layout right_aligned(rt::Layout layout) {
+  layout.align = rt::Align::Right;
   return layout;
 }
-inline Layout inside(Layout layout, Frame& frame) {
+inline rt::Layout inside(rt::Layout layout, rt::Frame& frame) {
   layout.container = &frame;
   return layout;
 }
-inline Layout exit_picture(Layout layout) {
+inline rt::Layout exit_picture(rt::Layout layout) {
   layout.tooltip = "Exit";
-  layout.picture = Picture::Exit;
+  layout.picture = rt::Picture::Exit;
   return layout;
 }
 
-class PanelWindow : public Window {
+class PanelWindow : public rt::Window {
  public:
-  PanelWindow(Runtime& runtime, WindowLayout layout) : Window(runtime, std::move(layout)) {
+  PanelWindow(rt::Runtime& runtime, rt::WindowLayout layout)
+      : rt::Window(runtime, std::move(layout)) {
     out.on_click = [this] { ++counts.box_clicks; };
     toggle.on_click = [this] { ++counts.toggle_clicks; };
     lamp.on_key_press = [this](int& key) { counts.lamp_keys.push_back(key); };
@@ -96,26 +98,26 @@ class PanelWindow : public Window {
     ticker.on_tick = [this] { ++counts.ticks; };
   }
 
-  CheckBox out{*this, with_fore(at("OutP", {120, 120, 975, 255}, 0, "OUT 00"), kGreen)};
-  CheckBox toggle{*this, at("chkAuto", {1200, 120, 645, 375}, -1, "AUTO"),
-                  CheckBoxStyle{/*push_button=*/true, /*indicator=*/false}};
-  CheckBox lamp{*this, at("t_s1", {2400, 120, 255, 255}),
-                CheckBoxStyle{/*push_button=*/false, /*indicator=*/true}};
-  ListSelector selector{*this,
-                        at("cboDebounce", {120, 480, 1575, 345}, 2),
-                        {"No Debounce", "100 Hz", "200 Hz", "1 KHz"}};
-  ComboBox card{*this, at("ID", {1800, 480, 975, 300})};
-  TextBox preload{*this, right_aligned(at("reload_value0", {2880, 480, 1485, 345})), "12", 6};
-  Label heading{*this, with_font(at("Label1", {120, 960, 2000, 255}, 4, "Current counter"),
-                                 FontSpec{"Arial", 12, true})};
-  Frame frame{*this,
-              with_font(at("FrPort", {120, 1320, 2895, 1200}, 1, "Port1"), FontSpec{"", 0, true})};
-  CheckBox inner{*this, inside(at("switch", {1200, 360, 975, 255}, 4, "IN 10"), frame)};
-  Button exit{*this, exit_picture(at("exit", {4080, 3120, 645, 375})), ButtonStyle{true}};
-  MenuItem file{*this, at("mFile", {}, -1, "&File")};
-  MenuItem quit{*this, at("Quit", {}, -1, "&Quit"), &file, "Ctrl+Q"};
-  MenuItem bar_entry{*this, at("Interrupt", {}, -1, "Interrupt")};
-  Timer ticker{*this, at("Timer1", {}), 5, false};
+  rt::CheckBox out{*this, with_fore(at("OutP", {120, 120, 975, 255}, 0, "OUT 00"), kGreen)};
+  rt::CheckBox toggle{*this, at("chkAuto", {1200, 120, 645, 375}, -1, "AUTO"),
+                      rt::CheckBoxStyle{/*push_button=*/true, /*indicator=*/false}};
+  rt::CheckBox lamp{*this, at("t_s1", {2400, 120, 255, 255}),
+                    rt::CheckBoxStyle{/*push_button=*/false, /*indicator=*/true}};
+  rt::ListSelector selector{*this,
+                            at("cboDebounce", {120, 480, 1575, 345}, 2),
+                            {"No Debounce", "100 Hz", "200 Hz", "1 KHz"}};
+  rt::ComboBox card{*this, at("ID", {1800, 480, 975, 300})};
+  rt::TextBox preload{*this, right_aligned(at("reload_value0", {2880, 480, 1485, 345})), "12", 6};
+  rt::Label heading{*this, with_font(at("Label1", {120, 960, 2000, 255}, 4, "Current counter"),
+                                     rt::FontSpec{"Arial", 12, true})};
+  rt::Frame frame{*this, with_font(at("FrPort", {120, 1320, 2895, 1200}, 1, "Port1"),
+                                   rt::FontSpec{"", 0, true})};
+  rt::CheckBox inner{*this, inside(at("switch", {1200, 360, 975, 255}, 4, "IN 10"), frame)};
+  rt::Button exit{*this, exit_picture(at("exit", {4080, 3120, 645, 375})), rt::ButtonStyle{true}};
+  rt::MenuItem file{*this, at("mFile", {}, -1, "&File")};
+  rt::MenuItem quit{*this, at("Quit", {}, -1, "&Quit"), &file, "Ctrl+Q"};
+  rt::MenuItem bar_entry{*this, at("Interrupt", {}, -1, "Interrupt")};
+  rt::Timer ticker{*this, at("Timer1", {}), 5, false};
 
   Counts counts;
   std::function<void()> on_unload;
@@ -128,14 +130,15 @@ class PanelWindow : public Window {
 };
 
 // A secondary window: a dialog border, no menu, a box and a timer.
-class DialogWindow : public Window {
+class DialogWindow : public rt::Window {
  public:
-  DialogWindow(Runtime& runtime, WindowLayout layout) : Window(runtime, std::move(layout)) {
+  DialogWindow(rt::Runtime& runtime, rt::WindowLayout layout)
+      : rt::Window(runtime, std::move(layout)) {
     ticker.on_tick = [this] { ++counts.ticks; };
   }
 
-  CheckBox out{*this, at("dio_in", {240, 180, 1425, 350}, 0, "IN 00")};
-  Timer ticker{*this, at("Timer1", {}), 5, false};
+  rt::CheckBox out{*this, at("dio_in", {240, 180, 1425, 350}, 0, "IN 00")};
+  rt::Timer ticker{*this, at("Timer1", {}), 5, false};
   Counts counts;
 
  protected:
@@ -145,22 +148,17 @@ class DialogWindow : public Window {
 // The program's wiring: front end first, so that it outlives the runtime and the windows.
 struct Harness {
   Harness() { front_end.attach(runtime); }
-  QtFrontEnd front_end;
-  Runtime runtime{front_end, front_end};
+  rt::QtFrontEnd front_end;
+  rt::Runtime runtime{front_end, front_end};
   PanelWindow main{runtime, window_layout("frm_Test", true)};
   DialogWindow second{runtime, window_layout("frm_Second", false)};
 
   // Runs something as an event from outside the model (the program's start, a test's action).
   bool run(const std::function<void()>& event) { return runtime.dispatch(event); }
-  void show(Window& window) {
+  void show(rt::Window& window) {
     run([&window] { window.show(); });
   }
 };
-
-// Deletes the widgets Qt was asked to delete later.
-inline void flush_deferred_deletes() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class FrontEndTest : public ::testing::Test {
  protected:
@@ -170,15 +168,15 @@ class FrontEndTest : public ::testing::Test {
   }
 
   template <typename WidgetType>
-  WidgetType* widget_of(const Control& control) {
+  WidgetType* widget_of(const rt::Control& control) {
     return dynamic_cast<WidgetType*>(front_end().widget(control));
   }
 
   std::unique_ptr<Harness> harness_ = std::make_unique<Harness>();
   Harness& h() { return *harness_; }
-  QtFrontEnd& front_end() { return harness_->front_end; }
+  rt::QtFrontEnd& front_end() { return harness_->front_end; }
   PanelWindow& main_window() { return harness_->main; }
   DialogWindow& second_window() { return harness_->second; }
 };
 
-}  // namespace ql::rt::qt_test
+}  // namespace ql::test

@@ -14,8 +14,15 @@
 
 #include "tests/qt/panel_window.h"
 
-namespace ql::rt::qt_test {
+namespace ql::rt {
 namespace {
+
+using test::DialogWindow;
+using test::flush_deferred_deletes;
+using test::FrontEndTest;
+using test::Harness;
+using test::PanelWindow;
+using test::window_layout;
 
 // Lets the event loop run until `done` holds; gives up after a generous bound so that a broken
 // front end fails the test instead of hanging it.
@@ -186,4 +193,4 @@ TEST_F(FrontEndTest, TheMessageBoxIsModalWithTheApplicationTitleAndOneOkButton) 
 }
 
 }  // namespace
-}  // namespace ql::rt::qt_test
+}  // namespace ql::rt

@@ -9,10 +9,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -31,7 +31,7 @@ class SettingsWindow : public ProbeWindow {
   ListSelector mode{*this, named("mode"), {"Input", "Output", "Auto"}};
 };
 
-class AssignmentTest : public test_support::RuntimeTest {
+class AssignmentTest : public test::RuntimeTest {
  protected:
   void SetUp() override {
     window.touch();

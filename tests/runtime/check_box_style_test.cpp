@@ -8,10 +8,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -29,7 +29,7 @@ class StatusWindow : public ProbeWindow {
   CheckBox box;
 };
 
-class CheckBoxStyleTest : public test_support::RuntimeTest {};
+class CheckBoxStyleTest : public test::RuntimeTest {};
 
 TEST_F(CheckBoxStyleTest, IndicatorIgnoresTheUsersClicks) {
   for (const int start : {0, 1}) {

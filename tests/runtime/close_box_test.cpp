@@ -10,10 +10,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -36,7 +36,7 @@ class ToolWindow : public ProbeWindow {
   Timer idle{*this, named("idle"), kTickMs, false};
 };
 
-class CloseBoxTest : public test_support::RuntimeTest {
+class CloseBoxTest : public test::RuntimeTest {
  protected:
   // Moves every changeable property away from its layout.
   static void change_everything(ToolWindow& window) {

@@ -8,10 +8,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -27,7 +27,7 @@ class CardWindow : public ProbeWindow {
   ComboBox cards{*this, named("cards")};
 };
 
-class ComboBoxTest : public test_support::RuntimeTest {
+class ComboBoxTest : public test::RuntimeTest {
  protected:
   void SetUp() override {
     window.touch();

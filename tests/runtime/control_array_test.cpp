@@ -10,10 +10,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::member;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::member;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -38,7 +38,7 @@ class PortWindow : public ProbeWindow {
       2, [this](int i) { return std::make_unique<TextBox>(*this, member("entries", i), "", 0); }};
 };
 
-class ControlArrayTest : public test_support::RuntimeTest {
+class ControlArrayTest : public test::RuntimeTest {
  protected:
   PortWindow window{runtime, log};
 };

@@ -10,10 +10,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 
 constexpr int kTickMs = 100;
@@ -44,7 +44,7 @@ class FaultyWindow : public ProbeWindow {
   Timer tick{*this, named("tick"), kTickMs, true};
 };
 
-class HandlerFailureTest : public test_support::RuntimeTest {
+class HandlerFailureTest : public test::RuntimeTest {
  protected:
   FaultyWindow window{runtime, log};
 };

@@ -11,10 +11,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::Contains;
 using ::testing::Each;
 using ::testing::ElementsAre;
@@ -39,7 +39,7 @@ class AlarmWindow : public ProbeWindow {
   Timer other{*this, named("other"), 3 * kTickMs / 2, true};
 };
 
-class MessageBoxTest : public test_support::RuntimeTest {
+class MessageBoxTest : public test::RuntimeTest {
  protected:
   void SetUp() override {
     window.tick.on_tick = [this] { log.push_back(stamped("tick")); };

@@ -8,10 +8,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 
 class RecordingObserver : public ModelObserver {
@@ -45,7 +45,7 @@ class WatchedWindow : public ProbeWindow {
   ComboBox cards{*this, named("cards")};
 };
 
-class ModelObserverTest : public test_support::RuntimeTest {
+class ModelObserverTest : public test::RuntimeTest {
  protected:
   void SetUp() override { runtime.set_observer(&observer); }
   RecordingObserver observer;

@@ -8,10 +8,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -55,7 +55,7 @@ class ShutdownWindow : public ProbeWindow {
   Timer slow{*this, named("slow"), 3 * kTickMs, true};
 };
 
-class ProgramEndTest : public test_support::RuntimeTest {
+class ProgramEndTest : public test::RuntimeTest {
  protected:
   ShutdownWindow main_window{runtime, log, "Main", true};
   ShutdownWindow secondary{runtime, log, "Secondary", false};

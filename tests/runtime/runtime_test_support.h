@@ -14,26 +14,26 @@
 #include "runtime/model/window.h"
 #include "runtime/testing/test_backend.h"
 
-namespace ql::rt::test_support {
+namespace ql::test {
 
 using EventLog = std::vector<std::string>;
 
-inline Layout named(std::string name, std::string caption = {}) {
-  Layout layout;
+inline rt::Layout named(std::string name, std::string caption = {}) {
+  rt::Layout layout;
   layout.name = std::move(name);
   layout.caption = std::move(caption);
   return layout;
 }
 
-inline Layout member(std::string name, int index) {
-  Layout layout;
+inline rt::Layout member(std::string name, int index) {
+  rt::Layout layout;
   layout.name = std::move(name);
   layout.index = index;
   return layout;
 }
 
-inline WindowLayout window_named(std::string name, bool main = false) {
-  WindowLayout layout;
+inline rt::WindowLayout window_named(std::string name, bool main = false) {
+  rt::WindowLayout layout;
   layout.name = std::move(name);
   layout.caption = layout.name;
   layout.main = main;
@@ -42,10 +42,10 @@ inline WindowLayout window_named(std::string name, bool main = false) {
 
 // A window that writes "<name>.Load" / "<name>.Unload" to the log when those run, then runs
 // whatever the test hooked in.
-class ProbeWindow : public Window {
+class ProbeWindow : public rt::Window {
  public:
-  ProbeWindow(Runtime& runtime, EventLog& log, WindowLayout layout)
-      : Window(runtime, std::move(layout)), log_(log) {}
+  ProbeWindow(rt::Runtime& runtime, EventLog& log, rt::WindowLayout layout)
+      : rt::Window(runtime, std::move(layout)), log_(log) {}
 
   std::function<void()> on_load;
   std::function<void()> on_unload;
@@ -74,11 +74,11 @@ class RuntimeTest : public ::testing::Test {
     return std::string(what) + "@" + std::to_string(clock.now_ms());
   }
 
-  TestBackend backend;
-  Runtime& runtime = backend.runtime;
-  VirtualClock& clock = backend.clock;
-  RecordingMessages& messages = backend.messages;
+  rt::TestBackend backend;
+  rt::Runtime& runtime = backend.runtime;
+  rt::VirtualClock& clock = backend.clock;
+  rt::RecordingMessages& messages = backend.messages;
   EventLog log;
 };
 
-}  // namespace ql::rt::test_support
+}  // namespace ql::test

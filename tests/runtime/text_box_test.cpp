@@ -8,10 +8,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAreArray;
 
 constexpr int kDiscarded = 'x';
@@ -30,7 +30,7 @@ class EntryWindow : public ProbeWindow {
   TextBox value;
 };
 
-class TextBoxTest : public test_support::RuntimeTest {};
+class TextBoxTest : public test::RuntimeTest {};
 
 TEST_F(TextBoxTest, TypingRunsKeyPressPerCharacterAndInsertsWhatItAccepts) {
   struct Case {

@@ -10,10 +10,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
@@ -52,7 +52,7 @@ void create(ClockWindow& window, EventLog& log) {
   log.clear();
 }
 
-class TimerTest : public test_support::RuntimeTest {
+class TimerTest : public test::RuntimeTest {
  protected:
   void SetUp() override {
     window.now = [this] { return clock.now_ms(); };

@@ -8,10 +8,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 
 constexpr int kTickMs = 100;
@@ -26,7 +26,7 @@ class TwinWindow : public ProbeWindow {
   Timer second{*this, named("second"), kTickMs, true};
 };
 
-class VirtualClockTest : public test_support::RuntimeTest {
+class VirtualClockTest : public test::RuntimeTest {
  protected:
   void SetUp() override {
     window.touch();

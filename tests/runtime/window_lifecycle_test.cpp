@@ -10,10 +10,10 @@
 namespace ql::rt {
 namespace {
 
-using test_support::EventLog;
-using test_support::named;
-using test_support::ProbeWindow;
-using test_support::window_named;
+using test::EventLog;
+using test::named;
+using test::ProbeWindow;
+using test::window_named;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -52,7 +52,7 @@ long count_of(const EventLog& log, const std::string& entry) {
   return std::count(log.begin(), log.end(), entry);
 }
 
-class WindowLifecycleTest : public test_support::RuntimeTest {
+class WindowLifecycleTest : public test::RuntimeTest {
  protected:
   PanelWindow window{runtime, log};
 };

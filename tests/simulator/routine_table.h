@@ -9,7 +9,7 @@
 
 #include "driver/card_driver.h"
 
-namespace ql::sim::testing {
+namespace ql::test {
 
 struct OutCells {
   static constexpr std::int16_t kSentinel16 = 0x5A5A;
@@ -106,4 +106,4 @@ inline const std::vector<RoutineCall>& every_routine() {
   return routines;
 }
 
-}  // namespace ql::sim::testing
+}  // namespace ql::test

@@ -15,43 +15,44 @@
 
 #include "simulator/simulated_cards.h"
 
-namespace ql::sim::testing {
+namespace ql::test {
 
 using namespace std::chrono_literals;
 
 // Initialised cards on a manual clock starting at 0.
 struct ManualCards {
-  explicit ManualCards(std::vector<CardNo> numbers = {0, 1}, Delivery delivery = Delivery::Manual)
-      : clock(std::make_shared<ManualClock>()), cards(std::move(numbers), clock, delivery) {
-    EXPECT_EQ(cards.QL60258_initial(), kSuccess);
+  explicit ManualCards(std::vector<CardNo> numbers = {0, 1},
+                       sim::Delivery delivery = sim::Delivery::Manual)
+      : clock(std::make_shared<sim::ManualClock>()), cards(std::move(numbers), clock, delivery) {
+    EXPECT_EQ(cards.QL60258_initial(), sim::kSuccess);
   }
-  std::shared_ptr<ManualClock> clock;
-  SimulatedCards cards;
+  std::shared_ptr<sim::ManualClock> clock;
+  sim::SimulatedCards cards;
 };
 
 inline std::int16_t read_point(CardDriver& driver, CardNo card, int port, int bit) {
   std::int16_t state = -1;
   EXPECT_EQ(driver.QL60258_point_read(card, static_cast<std::int16_t>(port),
                                       static_cast<std::int16_t>(bit), &state),
-            kSuccess);
+            sim::kSuccess);
   return state;
 }
 
 inline std::int16_t read_port(CardDriver& driver, CardNo card, int port) {
   std::int16_t value = -1;
-  EXPECT_EQ(driver.QL60258_port_read(card, static_cast<std::int16_t>(port), &value), kSuccess);
+  EXPECT_EQ(driver.QL60258_port_read(card, static_cast<std::int16_t>(port), &value), sim::kSuccess);
   return value;
 }
 
 inline std::int16_t read_status(CardDriver& driver, CardNo card, IrqItem item) {
   std::int16_t value = -1;
-  EXPECT_EQ(driver.QL60258_IRQ_status_read(card, item, &value), kSuccess);
+  EXPECT_EQ(driver.QL60258_IRQ_status_read(card, item, &value), sim::kSuccess);
   return value;
 }
 
 inline std::uint32_t read_tc(CardDriver& driver, CardNo card, TcRegister reg) {
   std::int32_t value = -1;
-  EXPECT_EQ(driver.QL60258_TC_read(card, reg, &value), kSuccess);
+  EXPECT_EQ(driver.QL60258_TC_read(card, reg, &value), sim::kSuccess);
   return static_cast<std::uint32_t>(value);
 }
 
@@ -151,8 +152,8 @@ class Recorder {
 
 // Links card to the recorder and enables it with `cell`.
 inline void link_and_enable(CardDriver& driver, CardNo card, std::int32_t* cell) {
-  EXPECT_EQ(driver.QL60258_IRQ_process_link(card, &Recorder::routine), kSuccess);
-  EXPECT_EQ(driver.QL60258_IRQ_enable(card, cell), kSuccess);
+  EXPECT_EQ(driver.QL60258_IRQ_process_link(card, &Recorder::routine), sim::kSuccess);
+  EXPECT_EQ(driver.QL60258_IRQ_enable(card, cell), sim::kSuccess);
 }
 
-}  // namespace ql::sim::testing
+}  // namespace ql::test

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace ql::testing {
+namespace ql::test {
 
 PanelHarness::PanelHarness(std::vector<CardNo> cards)
     : sim(std::move(cards), card_clock, sim::Delivery::Manual),
@@ -28,4 +28,4 @@ std::vector<std::string> PanelHarness::take_calls(const std::string& routine) {
   return matching;
 }
 
-}  // namespace ql::testing
+}  // namespace ql::test

@@ -22,7 +22,7 @@
 #include "windows/panel.h"
 #include "windows/timer/t_c_simple.h"
 
-namespace ql::testing {
+namespace ql::test {
 
 // The trace line of one driver call: call("QL60258_point_set", "1, 2, 3, 1") is
 // "QL60258_point_set(1, 2, 3, 1) = 0".
@@ -63,4 +63,4 @@ class PanelHarness {
   Panel panel;
 };
 
-}  // namespace ql::testing
+}  // namespace ql::test

@@ -17,10 +17,10 @@
 namespace ql {
 namespace {
 
+using test::PanelHarness;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using testing::PanelHarness;
 
 constexpr int kTickMs = 450;
 constexpr CardNo kCard = 1;  // the highest of the harness's default cards {0, 1}: selected

@@ -18,10 +18,10 @@
 namespace ql {
 namespace {
 
+using test::PanelHarness;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using testing::PanelHarness;
 using ::testing::StartsWith;
 
 // The panel starts on cards {2, 5} with card 5 selected; the tests pick card 2, entry 0.

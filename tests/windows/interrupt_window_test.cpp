@@ -17,15 +17,15 @@
 namespace ql {
 namespace {
 
+using test::PanelHarness;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using testing::PanelHarness;
 
 using Boxes = rt::ControlArray<rt::CheckBox>;
 
-using testing::call;
+using test::call;
 
 // The interrupt routine calls since the last take (the monitors' point and TC reads left out).
 std::vector<std::string> irq_calls(PanelHarness& h) {

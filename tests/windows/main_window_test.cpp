@@ -12,12 +12,12 @@
 namespace ql {
 namespace {
 
+using test::PanelHarness;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using testing::PanelHarness;
 
-using testing::call;
+using test::call;
 
 std::vector<std::string> config_writes(PanelHarness& h) {
   return h.take_calls("QL60258_config_set");

@@ -14,15 +14,15 @@
 namespace ql {
 namespace {
 
+using test::PanelHarness;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using testing::PanelHarness;
 namespace tw = timer_window;
 
 constexpr CardNo kCard = 1;  // start-up selects the highest card found: 1 of {0, 1}
 
-using testing::call;
+using test::call;
 
 std::string timer_set(std::int64_t value, int status = 0) {
   return call("QL60258_timer_set", "1, " + std::to_string(value), status);

@@ -1,10 +1,14 @@
 // Port modes, output latches, the loopback plug and field inputs.
 #include <gtest/gtest.h>
 
-#include "simulator_fixture.h"
+#include "tests/simulator/simulator_fixture.h"
 
-namespace ql::sim::testing {
+namespace ql::sim {
 namespace {
+
+using test::ManualCards;
+using test::read_point;
+using test::read_port;
 
 constexpr int kPartner[kPortCount] = {3, 4, 5, 0, 1, 2};
 
@@ -118,4 +122,4 @@ TEST(Ports, FieldPointsSetSingleBits) {
 }
 
 }  // namespace
-}  // namespace ql::sim::testing
+}  // namespace ql::sim

@@ -1,10 +1,17 @@
 // Interrupt requests and their delivery, driven step by step through deliver_interrupts().
 #include <gtest/gtest.h>
 
-#include "simulator_fixture.h"
+#include "tests/simulator/simulator_fixture.h"
 
-namespace ql::sim::testing {
+namespace ql::sim {
 namespace {
+
+using namespace std::chrono_literals;
+using test::link_and_enable;
+using test::ManualCards;
+using test::read_status;
+using test::RecordedCall;
+using test::Recorder;
 
 constexpr std::int32_t kCellSentinel = 0x1234567;
 
@@ -193,4 +200,4 @@ TEST_F(ManualDelivery, CloseUnlinksDisablesAndStopsDelivery) {
 }
 
 }  // namespace
-}  // namespace ql::sim::testing
+}  // namespace ql::sim

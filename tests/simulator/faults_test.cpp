@@ -1,11 +1,15 @@
 // Failures planted through the back door.
 #include <gtest/gtest.h>
 
-#include "routine_table.h"
-#include "simulator_fixture.h"
+#include "tests/simulator/routine_table.h"
+#include "tests/simulator/simulator_fixture.h"
 
-namespace ql::sim::testing {
+namespace ql::sim {
 namespace {
+
+using test::every_routine;
+using test::ManualCards;
+using test::OutCells;
 
 constexpr Status32 kPlanted = 77;
 
@@ -83,4 +87,4 @@ TEST(Faults, UnknownRoutineNameIsRefused) {
 }
 
 }  // namespace
-}  // namespace ql::sim::testing
+}  // namespace ql::sim

@@ -5,10 +5,16 @@
 #include <future>
 #include <thread>
 
-#include "simulator_fixture.h"
+#include "tests/simulator/simulator_fixture.h"
 
-namespace ql::sim::testing {
+namespace ql::sim {
 namespace {
+
+using namespace std::chrono_literals;
+using test::link_and_enable;
+using test::ManualCards;
+using test::RecordedCall;
+using test::Recorder;
 
 class ThreadedDelivery : public ::testing::Test {
  protected:
@@ -171,4 +177,4 @@ TEST(SteadyClockDelivery, TimerInterruptsArriveWhileOtherThreadsUseTheCards) {
 }
 
 }  // namespace
-}  // namespace ql::sim::testing
+}  // namespace ql::sim

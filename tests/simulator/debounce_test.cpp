@@ -1,10 +1,16 @@
 // The input debounce of each port.
 #include <gtest/gtest.h>
 
-#include "simulator_fixture.h"
+#include "tests/simulator/simulator_fixture.h"
 
-namespace ql::sim::testing {
+namespace ql::sim {
 namespace {
+
+using namespace std::chrono_literals;
+using test::ManualCards;
+using test::read_point;
+using test::read_port;
+using test::read_status;
 
 struct DebounceCase {
   std::int16_t code;
@@ -108,4 +114,4 @@ TEST(Debounce, ShorterHoldLetsALongEnoughChangeThroughAtOnce) {
 }
 
 }  // namespace
-}  // namespace ql::sim::testing
+}  // namespace ql::sim

@@ -1,11 +1,16 @@
 // Absent cards, a closed driver, arguments out of range and null out-cells.
 #include <gtest/gtest.h>
 
-#include "routine_table.h"
-#include "simulator_fixture.h"
+#include "tests/simulator/routine_table.h"
+#include "tests/simulator/simulator_fixture.h"
 
-namespace ql::sim::testing {
+namespace ql::sim {
 namespace {
+
+using test::every_routine;
+using test::ManualCards;
+using test::OutCells;
+using test::read_status;
 
 TEST(Cards, OnlyTheListedNumbersWithinRangeArePresent) {
   auto clock = std::make_shared<ManualClock>();
@@ -189,4 +194,4 @@ TEST(Arguments, StatusReadWithNullCellKeepsTheStatusWord) {
 }
 
 }  // namespace
-}  // namespace ql::sim::testing
+}  // namespace ql::sim

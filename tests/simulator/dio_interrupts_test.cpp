@@ -1,10 +1,15 @@
 // The DIO interrupt logic on the inputs of port 0: mask, polarity and the DIO status word.
 #include <gtest/gtest.h>
 
-#include "simulator_fixture.h"
+#include "tests/simulator/simulator_fixture.h"
 
-namespace ql::sim::testing {
+namespace ql::sim {
 namespace {
+
+using namespace std::chrono_literals;
+using test::ManualCards;
+using test::read_point;
+using test::read_status;
 
 struct EdgeCase {
   const char* name;
@@ -129,4 +134,4 @@ TEST(DioInterrupts, EdgeTakesTheMaskInForceWhenTheDebouncedInputChanges) {
 }
 
 }  // namespace
-}  // namespace ql::sim::testing
+}  // namespace ql::sim

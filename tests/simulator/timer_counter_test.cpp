@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "simulator_fixture.h"
+#include "tests/simulator/simulator_fixture.h"
 
-namespace ql::sim::testing {
+namespace ql::sim {
 namespace {
+
+using namespace std::chrono_literals;
+using test::ManualCards;
+using test::read_status;
+using test::read_tc;
 
 // Tick-by-tick reference: one decrement per microsecond, reload after 0.
 struct Reference {
@@ -215,4 +220,4 @@ TEST_F(TimerCounterRoutines, ClockSetBackMakesTheCardsStandStill) {
 }
 
 }  // namespace
-}  // namespace ql::sim::testing
+}  // namespace ql::sim
