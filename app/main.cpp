@@ -49,7 +49,6 @@ int main(int argc, char* argv[]) {
     const ql::DriverLink link(stack.driver());
     ql::rt::QtFrontEnd front_end;
     ql::rt::Runtime runtime(front_end, front_end);
-    front_end.attach(runtime);
     ql::Panel panel(runtime, stack.driver(), link.shared());
     ql::app::QuitOnSignal quit_on_signal([&panel] { panel.main().Quit.user_click(); });
 

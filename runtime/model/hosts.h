@@ -7,6 +7,7 @@
 namespace ql::rt {
 
 class Control;
+class Runtime;
 class Timer;
 class Window;
 
@@ -15,6 +16,8 @@ class Window;
 class TimerHost {
  public:
   virtual ~TimerHost() = default;
+  // The runtime introduces itself from its constructor: the host calls it back from then on.
+  virtual void attach(Runtime& runtime) = 0;
   // Starts (or restarts) the interval of an enabled timer: its next tick comes interval_ms from
   // now.
   virtual void arm(Timer& timer, int interval_ms) = 0;

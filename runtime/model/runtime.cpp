@@ -11,7 +11,9 @@
 
 namespace ql::rt {
 
-Runtime::Runtime(TimerHost& timers, MessageHost& messages) : timers_(timers), messages_(messages) {}
+Runtime::Runtime(TimerHost& timers, MessageHost& messages) : timers_(timers), messages_(messages) {
+  timers_.attach(*this);
+}
 
 bool Runtime::dispatch(const std::function<void()>& event) {
   if (ended_) return false;

@@ -34,6 +34,7 @@ inline constexpr std::string_view kApplicationTitle = "QL60258";
 
 class Runtime {
  public:
+  // Attaches itself to `timers`, which must outlive it (so must `messages`).
   Runtime(TimerHost& timers, MessageHost& messages);
 
   void set_observer(ModelObserver* observer) { observer_ = observer; }

@@ -10,8 +10,7 @@
 //
 //   QApplication app(argc, argv);
 //   ql::rt::QtFrontEnd front_end;
-//   ql::rt::Runtime runtime(front_end, front_end);
-//   front_end.attach(runtime);  // also makes the front end the runtime's observer
+//   ql::rt::Runtime runtime(front_end, front_end);  // attaches itself to the front end
 //   ... build the windows, show the main window through runtime.dispatch(...) ...
 //   if (front_end.ended()) return front_end.exit_code();  // start-up already ended the program
 //   return app.exec();  // returns the exit code given to Runtime::end
@@ -45,10 +44,10 @@ class QtFrontEnd : public TimerHost, public MessageHost, public ModelObserver {
   QtFrontEnd(const QtFrontEnd&) = delete;
   QtFrontEnd& operator=(const QtFrontEnd&) = delete;
 
-  // Connects the front end to the runtime it serves (timer ticks go there) and registers it as
-  // the runtime's observer. The application then ends only when the program ends: closing the
-  // last window by itself no longer quits the event loop.
-  void attach(Runtime& runtime);
+  // TimerHost: connects the front end to the runtime it serves (timer ticks go there) and
+  // registers it as the runtime's observer. The application then ends only when the program ends:
+  // closing the last window by itself no longer quits the event loop.
+  void attach(Runtime& runtime) override;
 
   // TimerHost: one precise QTimer per model timer.
   void arm(Timer& timer, int interval_ms) override;

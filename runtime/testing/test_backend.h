@@ -8,7 +8,6 @@
 namespace ql::rt {
 
 struct TestBackend {
-  TestBackend() { clock.attach(runtime); }
   VirtualClock clock;
   RecordingMessages messages;
   Runtime runtime{clock, messages};

@@ -13,7 +13,7 @@ class Runtime;
 
 class VirtualClock : public TimerHost {
  public:
-  void attach(Runtime& runtime) { runtime_ = &runtime; }
+  void attach(Runtime& runtime) override { runtime_ = &runtime; }
 
   void arm(Timer& timer, int interval_ms) override;
   void disarm(Timer& timer) override;

@@ -22,8 +22,6 @@ namespace {
 using test::on_the_box;
 
 struct LivePanel {
-  LivePanel() { front_end.attach(runtime); }
-
   rt::QtFrontEnd front_end;
   rt::Runtime runtime{front_end, front_end};
   sim::SimulatedCards cards{{0, 1}};  // steady clock, delivery thread

@@ -31,8 +31,6 @@
 namespace ql::test {
 
 struct PanelOnScreen {
-  PanelOnScreen() { front_end.attach(runtime); }
-
   // The front end comes first so that it outlives the runtime and the windows.
   rt::QtFrontEnd front_end;
   rt::Runtime runtime{front_end, front_end};

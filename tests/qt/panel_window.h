@@ -147,7 +147,6 @@ class DialogWindow : public rt::Window {
 
 // The program's wiring: front end first, so that it outlives the runtime and the windows.
 struct Harness {
-  Harness() { front_end.attach(runtime); }
   rt::QtFrontEnd front_end;
   rt::Runtime runtime{front_end, front_end};
   PanelWindow main{runtime, window_layout("frm_Test", true)};
