@@ -7,11 +7,10 @@
 #include "app/driver_stack.h"
 #include "app/quit_on_signal.h"
 #include "base/program_name.h"
-#include "core/driver_link.h"
 #include "runtime/model/runtime.h"
 #include "runtime/qt/qt_front_end.h"
 #include "windows/main/frm_main.h"
-#include "windows/panel.h"
+#include "windows/panel_assembly.h"
 
 namespace {
 
@@ -44,15 +43,9 @@ int main(int argc, char* argv[]) {
   }
   const ql::app::DriverStack& stack = *made;
 
-  int exit_code = 0;
-  {
-    const ql::DriverLink link(stack.driver());
-    ql::rt::QtFrontEnd front_end;
-    ql::rt::Runtime runtime(front_end, front_end);
-    ql::Panel panel(runtime, stack.driver(), link.shared());
-    ql::app::QuitOnSignal quit_on_signal([&panel] { panel.main().Quit.user_click(); });
-
-    exit_code = panel.start() ? QApplication::exec() : runtime.exit_code();
-  }
-  return exit_code;
+  // The front end comes first so that it outlives the windows it draws.
+  ql::rt::QtFrontEnd front_end;
+  ql::PanelAssembly assembly(front_end, front_end, stack.driver());
+  ql::app::QuitOnSignal quit_on_signal([&assembly] { assembly.panel().main().Quit.user_click(); });
+  return assembly.start() ? QApplication::exec() : assembly.runtime().exit_code();
 }

@@ -6,25 +6,24 @@
 #include <chrono>
 #include <memory>
 
-#include "core/driver_link.h"
 #include "core/global_state.h"
-#include "runtime/testing/test_backend.h"
+#include "runtime/testing/recording_messages.h"
+#include "runtime/testing/virtual_clock.h"
 #include "simulator/simulated_cards.h"
-#include "windows/interrupt/frm_interrupt.h"
 #include "windows/main/frm_main.h"
-#include "windows/panel.h"
-#include "windows/timer/t_c_simple.h"
+#include "windows/panel_assembly.h"
 
 namespace {
 
+// The panel as the window tests build it, on untraced cards.
 struct RunningPanel {
-  RunningPanel() { panel.start(); }
+  RunningPanel() { assembly.start(); }
 
-  ql::rt::TestBackend backend;
-  std::shared_ptr<ql::sim::ManualClock> clock = std::make_shared<ql::sim::ManualClock>();
-  ql::sim::SimulatedCards cards{{0, 1}, clock, ql::sim::Delivery::Manual};
-  ql::DriverLink link{cards};
-  ql::Panel panel{backend.runtime, cards, link.shared()};
+  ql::rt::VirtualClock window_clock;
+  ql::rt::RecordingMessages messages;
+  std::shared_ptr<ql::sim::ManualClock> card_clock = std::make_shared<ql::sim::ManualClock>();
+  ql::sim::SimulatedCards cards{{0, 1}, card_clock, ql::sim::Delivery::Manual};
+  ql::PanelAssembly assembly{window_clock, messages, cards};
 };
 
 // One virtual millisecond per iteration, so each window timer ticks at its own rate; the figure
@@ -32,8 +31,8 @@ struct RunningPanel {
 void BM_WindowTimersFor200Ms(benchmark::State& state) {
   RunningPanel running;
   for (auto _ : state) {
-    running.clock->advance(std::chrono::milliseconds(200));
-    running.backend.clock.advance(200);
+    running.card_clock->advance(std::chrono::milliseconds(200));
+    running.window_clock.advance(200);
   }
   state.SetLabel("per 200 ms of panel time");
 }
@@ -41,7 +40,7 @@ BENCHMARK(BM_WindowTimersFor200Ms);
 
 void BM_InputMonitorScan(benchmark::State& state) {
   RunningPanel running;
-  for (auto _ : state) running.panel.main().scan_inputs();
+  for (auto _ : state) running.assembly.panel().main().scan_inputs();
   state.SetItemsProcessed(state.iterations() * ql::kPointCount);
 }
 BENCHMARK(BM_InputMonitorScan);

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include "core/driver_link.h"
 #include "core/global_state.h"
 #include "runtime/qt/qt_front_end.h"
 #include "simulator/simulated_cards.h"
@@ -15,6 +14,7 @@
 #include "windows/interrupt/frm_interrupt.h"
 #include "windows/main/frm_main.h"
 #include "windows/panel.h"
+#include "windows/panel_assembly.h"
 
 namespace ql {
 namespace {
@@ -23,11 +23,11 @@ using test::on_the_box;
 
 struct LivePanel {
   rt::QtFrontEnd front_end;
-  rt::Runtime runtime{front_end, front_end};
   sim::SimulatedCards cards{{0, 1}};  // steady clock, delivery thread
-  DriverLink link{cards};
-  Global& global = link.shared();
-  Panel panel{runtime, cards, global};
+  PanelAssembly assembly{front_end, front_end, cards};
+  rt::Runtime& runtime = assembly.runtime();
+  Global& global = assembly.shared();
+  Panel& panel = assembly.panel();
 
   template <typename W>
   W* widget(const rt::Control& control) {

@@ -14,18 +14,18 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/driver_link.h"
 #include "core/global_state.h"
-#include "driver/call_trace.h"
 #include "driver/trace_sink.h"
 #include "runtime/model/runtime.h"
 #include "runtime/qt/qt_front_end.h"
 #include "simulator/clock.h"
 #include "simulator/simulated_cards.h"
 #include "tests/qt/widget_events.h"
+#include "tests/support/traced_cards.h"
 #include "windows/interrupt/frm_interrupt.h"
 #include "windows/main/frm_main.h"
 #include "windows/panel.h"
+#include "windows/panel_assembly.h"
 #include "windows/timer/t_c_simple.h"
 
 namespace ql::test {
@@ -33,14 +33,15 @@ namespace ql::test {
 struct PanelOnScreen {
   // The front end comes first so that it outlives the runtime and the windows.
   rt::QtFrontEnd front_end;
-  rt::Runtime runtime{front_end, front_end};
-  std::shared_ptr<sim::ManualClock> card_clock = std::make_shared<sim::ManualClock>();
-  sim::SimulatedCards cards{{0, 1}, card_clock, sim::Delivery::Manual};
-  MemoryTraceSink trace;
-  TracingDriver driver{cards, trace};
-  DriverLink link{driver};
-  Global& global = link.shared();
-  Panel panel{runtime, driver, global};
+  TracedCards traced{{0, 1}};
+  PanelAssembly assembly{front_end, front_end, traced.driver};
+
+  sim::ManualClock& card_clock = *traced.clock;
+  sim::SimulatedCards& cards = traced.sim;
+  MemoryTraceSink& trace = traced.trace;
+  rt::Runtime& runtime = assembly.runtime();
+  Global& global = assembly.shared();
+  Panel& panel = assembly.panel();
 
   QWidget* widget(const rt::Control& control) const { return front_end.widget(control); }
   QWidget* widget(const rt::Window& window) const { return front_end.widget(window); }

@@ -82,7 +82,7 @@ TEST_F(PanelWidgetsTest, AnInputBoxChangesOnlyWithTheInput) {
     // What the outside world puts on point 5 of port 0, settled past the debounce time and
     // picked up by one scan of the monitor.
     ASSERT_TRUE(p().cards.backdoor().set_field_point(1, 0, 5, field));
-    p().card_clock->advance(std::chrono::milliseconds(100));
+    p().card_clock.advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(p().runtime.dispatch([&] { main_window().scan_inputs(); }));
     const int shown = field ? 1 : 0;
     ASSERT_EQ(main_window().Inp[5].value_now(), shown);

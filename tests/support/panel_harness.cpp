@@ -1,22 +1,17 @@
 #include "tests/support/panel_harness.h"
 
 #include <chrono>
+#include <utility>
 
 namespace ql::test {
 
-PanelHarness::PanelHarness(std::vector<CardNo> cards)
-    : sim(std::move(cards), card_clock, sim::Delivery::Manual),
-      panel(backend.runtime, driver, global) {}
-
-bool PanelHarness::start() {
-  return panel.start();
-}
+PanelHarness::PanelHarness(std::vector<CardNo> card_numbers) : cards(std::move(card_numbers)) {}
 
 void PanelHarness::advance(std::int64_t ms) {
   for (std::int64_t i = 0; i < ms; ++i) {
-    card_clock->advance(std::chrono::milliseconds(1));
+    cards.clock->advance(std::chrono::milliseconds(1));
     sim.deliver_interrupts();
-    backend.clock.advance(1);
+    window_clock.advance(1);
   }
 }
 

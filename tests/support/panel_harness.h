@@ -7,19 +7,20 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/driver_link.h"
 #include "core/global_state.h"
-#include "driver/call_trace.h"
 #include "driver/trace_sink.h"
-#include "runtime/testing/test_backend.h"
+#include "runtime/model/runtime.h"
+#include "runtime/testing/recording_messages.h"
+#include "runtime/testing/virtual_clock.h"
 #include "simulator/simulated_cards.h"
+#include "tests/support/traced_cards.h"
 #include "windows/interrupt/frm_interrupt.h"
 #include "windows/main/frm_main.h"
 #include "windows/panel.h"
+#include "windows/panel_assembly.h"
 #include "windows/timer/t_c_simple.h"
 
 namespace ql::test {
@@ -32,10 +33,10 @@ inline std::string call(const std::string& routine, const std::string& arguments
 
 class PanelHarness {
  public:
-  explicit PanelHarness(std::vector<CardNo> cards = {0, 1});
+  explicit PanelHarness(std::vector<CardNo> card_numbers = {0, 1});
 
   // Runs the start-up (creates and shows the main window). False when start-up ended the program.
-  bool start();
+  bool start() { return assembly.start(); }
 
   // Lets `ms` milliseconds pass, one millisecond at a time: the cards' time moves, the interrupts
   // that become due are delivered, then the window timers due at that moment tick.
@@ -46,21 +47,22 @@ class PanelHarness {
   // Only the lines of calls to `routine` (e.g. "QL60258_config_set"), since the last take.
   std::vector<std::string> take_calls(const std::string& routine);
   // The message box prompts shown since the last take.
-  std::vector<std::string> take_messages() { return backend.messages.take(); }
+  std::vector<std::string> take_messages() { return messages.take(); }
 
   FrmMain& main() { return panel.main(); }
   FrmInterrupt& interrupt() { return panel.interrupt(); }
   TcSimple& timer() { return panel.timer(); }
   sim::Backdoor backdoor() { return sim.backdoor(); }
 
-  rt::TestBackend backend;
-  std::shared_ptr<sim::ManualClock> card_clock = std::make_shared<sim::ManualClock>();
-  sim::SimulatedCards sim;
-  MemoryTraceSink trace;
-  TracingDriver driver{sim, trace};
-  DriverLink link{driver};
-  Global& global = link.shared();
-  Panel panel;
+  rt::VirtualClock window_clock;
+  rt::RecordingMessages messages;
+  TracedCards cards;
+  sim::SimulatedCards& sim = cards.sim;
+  MemoryTraceSink& trace = cards.trace;
+  PanelAssembly assembly{window_clock, messages, cards.driver};
+  rt::Runtime& runtime = assembly.runtime();
+  Global& global = assembly.shared();
+  Panel& panel = assembly.panel();
 };
 
 }  // namespace ql::test

@@ -130,7 +130,7 @@ TEST(AutoWalkFirstTick, RelabelsEachPortRightAfterItsConfigurationWrite) {
   start_with_word(h, 0);
   h.backdoor().fail("QL60258_config_set", 7, sim::FaultRepeat::Always);
   std::vector<std::string> labels_at_box;
-  h.backend.messages.while_open = [&](std::string_view) {
+  h.messages.while_open = [&](std::string_view) {
     std::string labels;
     for (std::size_t p = 0; p < 6; ++p) labels += h.main().OutP[8 * p].caption().substr(0, 3);
     labels_at_box.push_back(labels);
@@ -348,12 +348,12 @@ TEST(AutoWalkFailures, ACardRefusingEveryConfigurationShowsOneBoxAtATimeAndTheWa
   int open_boxes = 0;
   int most_open_at_once = 0;
   std::vector<std::string> calls_while_open;
-  h.backend.messages.while_open = [&](std::string_view) {
+  h.messages.while_open = [&](std::string_view) {
     ++open_boxes;
     most_open_at_once = std::max(most_open_at_once, open_boxes);
     const std::size_t lines_before = h.trace.lines().size();
     // The user takes a few seconds to press OK: every timer falls due many times meanwhile.
-    h.backend.clock.advance(3000);
+    h.window_clock.advance(3000);
     const auto& lines = h.trace.lines();
     calls_while_open.insert(calls_while_open.end(),
                             lines.begin() + static_cast<std::ptrdiff_t>(lines_before), lines.end());

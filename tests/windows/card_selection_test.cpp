@@ -128,7 +128,7 @@ TEST(CardSelectionSequence, CardNoHoldsTheEarlierCardUntilTheLastStep) {
     start(h);
     h.backdoor().fail(c.routine, 6, sim::FaultRepeat::Once, kPicked);
     std::vector<std::int16_t> card_no_at_box;
-    h.backend.messages.while_open = [&](std::string_view) {
+    h.messages.while_open = [&](std::string_view) {
       card_no_at_box.push_back(h.global.card_no.load());
     };
 
@@ -307,7 +307,7 @@ TEST(CardSelectionFailures, EachFailureIsHandledAtItsStepAndTheSequenceGoesOn) {
     if (c.setup) c.setup(h);
     h.backdoor().fail(c.routine, 6, sim::FaultRepeat::Once, kPicked);
     std::vector<std::string> last_call_at_box;
-    h.backend.messages.while_open = [&](std::string_view) {
+    h.messages.while_open = [&](std::string_view) {
       last_call_at_box.push_back(h.trace.lines().back());
     };
 

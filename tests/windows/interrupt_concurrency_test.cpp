@@ -9,13 +9,14 @@
 #include <memory>
 #include <thread>
 
-#include "core/driver_link.h"
 #include "core/global_state.h"
-#include "runtime/testing/test_backend.h"
+#include "runtime/testing/recording_messages.h"
+#include "runtime/testing/virtual_clock.h"
 #include "simulator/simulated_cards.h"
 #include "windows/interrupt/frm_interrupt.h"
 #include "windows/main/frm_main.h"
 #include "windows/panel.h"
+#include "windows/panel_assembly.h"
 
 namespace ql {
 namespace {
@@ -48,11 +49,12 @@ class InterruptConcurrency : public ::testing::Test {
 
   std::int32_t dio_count(CardNo card) { return global().dio_irq_count[card].load(); }
 
-  rt::TestBackend backend;
+  rt::VirtualClock window_clock;
+  rt::RecordingMessages messages;
   std::shared_ptr<sim::ManualClock> card_clock = std::make_shared<sim::ManualClock>();
   sim::SimulatedCards cards{{0, 1, 2}, card_clock, sim::Delivery::Thread};
-  DriverLink driver_link{cards};
-  Panel panel{backend.runtime, cards, driver_link.shared()};
+  PanelAssembly assembly{window_clock, messages, cards};
+  Panel& panel = assembly.panel();
 };
 
 TEST_F(InterruptConcurrency, TwoCardsAreCountedExactlyInTheirOwnSlots) {
@@ -73,14 +75,14 @@ TEST_F(InterruptConcurrency, TwoCardsAreCountedExactlyInTheirOwnSlots) {
     while (steps < kMinStepsPerRound || dio_count(kInterrupting[0]) < round ||
            dio_count(kInterrupting[1]) < round) {
       ASSERT_LT(++steps, kStepsPerRoundLimit) << "round " << round;
-      backend.clock.advance(kStepMs);  // the windows' refreshes run on this thread meanwhile
+      window_clock.advance(kStepMs);  // the windows' refreshes run on this thread meanwhile
       card_clock->advance(std::chrono::milliseconds(1));
       std::this_thread::yield();
     }
     // The falling edge does not count.
     for (CardNo card : kInterrupting) ASSERT_TRUE(backdoor.set_field_point(card, 0, 0, false));
   }
-  backend.clock.advance(400);  // a few more refreshes after the last interrupt
+  window_clock.advance(400);  // a few more refreshes after the last interrupt
 
   for (std::size_t slot = 0; slot < kCardSlots; ++slot) {
     SCOPED_TRACE(slot);
@@ -94,7 +96,7 @@ TEST_F(InterruptConcurrency, TwoCardsAreCountedExactlyInTheirOwnSlots) {
   // The main window shows each card's own count once the card is current.
   for (CardNo card : kInterrupting) {
     panel.main().ID.set_text(std::to_string(card));
-    backend.clock.advance(200);
+    window_clock.advance(200);
     EXPECT_EQ(panel.main().IRQ_cnt.caption_now(), "DIO IRQ Counter :  " + std::to_string(kRounds));
   }
 }

@@ -52,9 +52,9 @@ void set_pattern(const Boxes& boxes, int bits) {
 
 // Lets time pass up to and including the Interrupt window's next refresh.
 void advance_to_next_refresh(PanelHarness& h) {
-  const std::int64_t due = h.backend.clock.next_due(h.interrupt().Timer1);
-  ASSERT_GE(due, h.backend.clock.now_ms());
-  h.advance(due - h.backend.clock.now_ms());
+  const std::int64_t due = h.window_clock.next_due(h.interrupt().Timer1);
+  ASSERT_GE(due, h.window_clock.now_ms());
+  h.advance(due - h.window_clock.now_ms());
 }
 
 void start(PanelHarness& h) {

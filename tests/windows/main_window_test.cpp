@@ -89,7 +89,7 @@ TEST(MainWindowStartUp, WithNoCardGoesOnWithCardZero) {
   EXPECT_EQ(h.global.card_no.load(), 0);
   // Six refused debounce writes, then the refused configuration read.
   EXPECT_EQ(h.take_messages(), std::vector<std::string>(7, "QL60258 Error   (Code# 2)"));
-  EXPECT_TRUE(h.backend.runtime.ended());
+  EXPECT_TRUE(h.runtime.ended());
 }
 
 TEST(MainWindowStartUp, FailedInitialisationClosesAndEndsBeforeAnyProbe) {
@@ -101,8 +101,8 @@ TEST(MainWindowStartUp, FailedInitialisationClosesAndEndsBeforeAnyProbe) {
   EXPECT_THAT(h.take_messages(), ElementsAre("QL60258 Error   (Code# 7)"));
   EXPECT_THAT(h.take_calls(),
               ElementsAre(call("QL60258_initial", "", 7), call("QL60258_close", "")));
-  EXPECT_TRUE(h.backend.runtime.ended());
-  EXPECT_NE(h.backend.runtime.exit_code(), 0);
+  EXPECT_TRUE(h.runtime.ended());
+  EXPECT_NE(h.runtime.exit_code(), 0);
   EXPECT_FALSE(h.interrupt().created());
   // Nothing runs any more: no timer ticks, no user action reaches a handler.
   h.advance(1000);
@@ -124,14 +124,14 @@ TEST(MainWindowStartUp, FailedConfigurationReadEndsWithoutClosing) {
                 calls.begin(), calls.end(),
                 [](const std::string& l) { return l.rfind("QL60258_debounce_time_set", 0) == 0; }),
             6);
-  EXPECT_NE(h.backend.runtime.exit_code(), 0);
+  EXPECT_NE(h.runtime.exit_code(), 0);
 }
 
 TEST(MainWindowStartUp, RefusedDebounceWritesEachShowABoxBeforeTheConfigurationRead) {
   PanelHarness h({0, 1});
   h.backdoor().fail("QL60258_debounce_time_set", 9, sim::FaultRepeat::Always);
   std::vector<std::string> calls_when_box_opened;
-  h.backend.messages.while_open = [&](std::string_view) {
+  h.messages.while_open = [&](std::string_view) {
     calls_when_box_opened.push_back(h.trace.lines().back());
   };
 
@@ -412,8 +412,8 @@ TEST(MainWindowQuit, EveryWayOutClosesTheDriverOnceAndEnds) {
     c.quit(h);
 
     EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_close", "")));
-    EXPECT_TRUE(h.backend.runtime.ended());
-    EXPECT_EQ(h.backend.runtime.exit_code(), 0);
+    EXPECT_TRUE(h.runtime.ended());
+    EXPECT_EQ(h.runtime.exit_code(), 0);
     h.advance(1000);
     h.main().OutP[0].user_click();
     EXPECT_THAT(h.take_calls(), IsEmpty());
