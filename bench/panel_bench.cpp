@@ -10,6 +10,7 @@
 #include "runtime/testing/recording_messages.h"
 #include "runtime/testing/virtual_clock.h"
 #include "simulator/simulated_cards.h"
+#include "tests/support/test_time.h"
 #include "windows/main/frm_main.h"
 #include "windows/panel_assembly.h"
 
@@ -24,16 +25,15 @@ struct RunningPanel {
   std::shared_ptr<ql::sim::ManualClock> card_clock = std::make_shared<ql::sim::ManualClock>();
   ql::sim::SimulatedCards cards{{0, 1}, card_clock, ql::sim::Delivery::Manual};
   ql::PanelAssembly assembly{window_clock, messages, cards};
+  ql::test::TestTime time{*card_clock, window_clock, &cards};
 };
 
-// One virtual millisecond per iteration, so each window timer ticks at its own rate; the figure
-// per 200 ms is the cost of a monitor tick plus a refresh plus two timer monitor ticks.
+// 200 ms of panel time per iteration in one step of both clocks, so each window timer ticks at
+// its own rate and the figure is the windows' own work: a monitor tick plus a refresh plus two
+// timer monitor ticks (no interrupt is linked, so the order within the step does not matter).
 void BM_WindowTimersFor200Ms(benchmark::State& state) {
   RunningPanel running;
-  for (auto _ : state) {
-    running.card_clock->advance(std::chrono::milliseconds(200));
-    running.window_clock.advance(200);
-  }
+  for (auto _ : state) running.time.advance(200, 200);
   state.SetLabel("per 200 ms of panel time");
 }
 BENCHMARK(BM_WindowTimersFor200Ms);

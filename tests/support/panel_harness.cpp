@@ -1,19 +1,10 @@
 #include "tests/support/panel_harness.h"
 
-#include <chrono>
 #include <utility>
 
 namespace ql::test {
 
 PanelHarness::PanelHarness(std::vector<CardNo> card_numbers) : cards(std::move(card_numbers)) {}
-
-void PanelHarness::advance(std::int64_t ms) {
-  for (std::int64_t i = 0; i < ms; ++i) {
-    cards.clock->advance(std::chrono::milliseconds(1));
-    sim.deliver_interrupts();
-    window_clock.advance(1);
-  }
-}
 
 std::vector<std::string> PanelHarness::take_calls(const std::string& routine) {
   std::vector<std::string> matching;

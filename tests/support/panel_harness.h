@@ -16,6 +16,7 @@
 #include "runtime/testing/recording_messages.h"
 #include "runtime/testing/virtual_clock.h"
 #include "simulator/simulated_cards.h"
+#include "tests/support/test_time.h"
 #include "tests/support/traced_cards.h"
 #include "windows/interrupt/frm_interrupt.h"
 #include "windows/main/frm_main.h"
@@ -38,9 +39,8 @@ class PanelHarness {
   // Runs the start-up (creates and shows the main window). False when start-up ended the program.
   bool start() { return assembly.start(); }
 
-  // Lets `ms` milliseconds pass, one millisecond at a time: the cards' time moves, the interrupts
-  // that become due are delivered, then the window timers due at that moment tick.
-  void advance(std::int64_t ms);
+  // Lets `ms` milliseconds pass on both clocks (TestTime::advance).
+  void advance(std::int64_t ms) { time.advance(ms); }
 
   // The trace lines recorded since the last take.
   std::vector<std::string> take_calls() { return trace.take(); }
@@ -63,6 +63,7 @@ class PanelHarness {
   rt::Runtime& runtime = assembly.runtime();
   Global& global = assembly.shared();
   Panel& panel = assembly.panel();
+  TestTime time{*cards.clock, window_clock, &cards.sim};
 };
 
 }  // namespace ql::test

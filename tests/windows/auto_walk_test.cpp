@@ -353,7 +353,7 @@ TEST(AutoWalkFailures, ACardRefusingEveryConfigurationShowsOneBoxAtATimeAndTheWa
     most_open_at_once = std::max(most_open_at_once, open_boxes);
     const std::size_t lines_before = h.trace.lines().size();
     // The user takes a few seconds to press OK: every timer falls due many times meanwhile.
-    h.window_clock.advance(3000);
+    h.advance(3000);
     const auto& lines = h.trace.lines();
     calls_while_open.insert(calls_while_open.end(),
                             lines.begin() + static_cast<std::ptrdiff_t>(lines_before), lines.end());

@@ -13,6 +13,7 @@
 #include "runtime/testing/recording_messages.h"
 #include "runtime/testing/virtual_clock.h"
 #include "simulator/simulated_cards.h"
+#include "tests/support/test_time.h"
 #include "windows/interrupt/frm_interrupt.h"
 #include "windows/main/frm_main.h"
 #include "windows/panel.h"
@@ -55,6 +56,8 @@ class InterruptConcurrency : public ::testing::Test {
   sim::SimulatedCards cards{{0, 1, 2}, card_clock, sim::Delivery::Thread};
   PanelAssembly assembly{window_clock, messages, cards};
   Panel& panel = assembly.panel();
+  // No delivery here: the cards' own thread delivers, beside the refreshes on this thread.
+  test::TestTime time{*card_clock, window_clock};
 };
 
 TEST_F(InterruptConcurrency, TwoCardsAreCountedExactlyInTheirOwnSlots) {
@@ -75,14 +78,13 @@ TEST_F(InterruptConcurrency, TwoCardsAreCountedExactlyInTheirOwnSlots) {
     while (steps < kMinStepsPerRound || dio_count(kInterrupting[0]) < round ||
            dio_count(kInterrupting[1]) < round) {
       ASSERT_LT(++steps, kStepsPerRoundLimit) << "round " << round;
-      window_clock.advance(kStepMs);  // the windows' refreshes run on this thread meanwhile
-      card_clock->advance(std::chrono::milliseconds(1));
+      time.advance(kStepMs);  // the windows' refreshes run on this thread meanwhile
       std::this_thread::yield();
     }
     // The falling edge does not count.
     for (CardNo card : kInterrupting) ASSERT_TRUE(backdoor.set_field_point(card, 0, 0, false));
   }
-  window_clock.advance(400);  // a few more refreshes after the last interrupt
+  time.advance(400);  // a few more refreshes after the last interrupt
 
   for (std::size_t slot = 0; slot < kCardSlots; ++slot) {
     SCOPED_TRACE(slot);
@@ -96,7 +98,7 @@ TEST_F(InterruptConcurrency, TwoCardsAreCountedExactlyInTheirOwnSlots) {
   // The main window shows each card's own count once the card is current.
   for (CardNo card : kInterrupting) {
     panel.main().ID.set_text(std::to_string(card));
-    window_clock.advance(200);
+    time.advance(200);
     EXPECT_EQ(panel.main().IRQ_cnt.caption_now(), "DIO IRQ Counter :  " + std::to_string(kRounds));
   }
 }
