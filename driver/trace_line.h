@@ -23,4 +23,11 @@ inline std::string_view traced_routine(std::string_view line) {
   return line.substr(0, line.find('('));
 }
 
+// Whether a trace line is a call to a routine whose name starts with `routine_prefix`: a whole
+// name ("QL60258_config_set") or the start of a family of routines ("QL60258_IRQ_"). An "irq: "
+// mark does not count as part of the name.
+inline bool is_call_to(std::string_view line, std::string_view routine_prefix) {
+  return traced_routine(line).starts_with(routine_prefix);
+}
+
 }  // namespace ql

@@ -55,17 +55,16 @@ std::size_t MemoryTraceSink::size() const {
 std::vector<std::string> MemoryTraceSink::lines_for(std::string_view routine_prefix) const {
   const std::lock_guard lock(mutex_);
   std::vector<std::string> found;
-  std::copy_if(
-      lines_.begin(), lines_.end(), std::back_inserter(found),
-      [&](const std::string& line) { return traced_routine(line).starts_with(routine_prefix); });
+  std::copy_if(lines_.begin(), lines_.end(), std::back_inserter(found),
+               [&](const std::string& line) { return is_call_to(line, routine_prefix); });
   return found;
 }
 
 std::size_t MemoryTraceSink::count_for(std::string_view routine_prefix) const {
   const std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(std::count_if(
-      lines_.begin(), lines_.end(),
-      [&](const std::string& line) { return traced_routine(line).starts_with(routine_prefix); }));
+  return static_cast<std::size_t>(
+      std::count_if(lines_.begin(), lines_.end(),
+                    [&](const std::string& line) { return is_call_to(line, routine_prefix); }));
 }
 
 }  // namespace ql

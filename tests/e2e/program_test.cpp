@@ -16,6 +16,7 @@
 
 #include "driver/card_driver.h"
 #include "tests/e2e/panel_process.h"
+#include "tests/support/trace_matchers.h"
 
 namespace ql::app {
 namespace {
@@ -38,9 +39,7 @@ std::vector<std::string> lines_of(const QString& path) {
 }
 
 std::size_t calls_to(const std::vector<std::string>& lines, const std::string& routine) {
-  return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
-    return line.rfind(routine + "(", 0) == 0;
-  }));
+  return test::lines_matching(lines, test::CallTo(routine)).size();
 }
 
 std::string describe(const Ending& ending) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "driver/trace_line.h"
+
 namespace ql::test {
 
 PanelHarness::PanelHarness(std::vector<CardNo> card_numbers) : cards(std::move(card_numbers)) {}
@@ -9,7 +11,7 @@ PanelHarness::PanelHarness(std::vector<CardNo> card_numbers) : cards(std::move(c
 std::vector<std::string> PanelHarness::take_calls(const std::string& routine) {
   std::vector<std::string> matching;
   for (std::string& line : trace.take()) {
-    if (line.rfind(routine + "(", 0) == 0) matching.push_back(std::move(line));
+    if (is_call_to(line, routine)) matching.push_back(std::move(line));
   }
   return matching;
 }

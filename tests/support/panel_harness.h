@@ -44,7 +44,8 @@ class PanelHarness {
 
   // The trace lines recorded since the last take.
   std::vector<std::string> take_calls() { return trace.take(); }
-  // Only the lines of calls to `routine` (e.g. "QL60258_config_set"), since the last take.
+  // Only the lines of calls to `routine` (a whole name such as "QL60258_config_set", or a family
+  // such as "QL60258_IRQ_"; driver/trace_line.h), since the last take.
   std::vector<std::string> take_calls(const std::string& routine);
   // The message box prompts shown since the last take.
   std::vector<std::string> take_messages() { return messages.take(); }

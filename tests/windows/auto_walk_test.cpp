@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "tests/support/panel_harness.h"
+#include "tests/support/trace_matchers.h"
 
 namespace ql {
 namespace {
 
+using test::CallTo;
+using test::lines_matching;
 using test::PanelHarness;
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -42,13 +46,8 @@ std::string point_label(int point) {
 // The calls the walk makes, in order: configuration and point writes (the monitor's reads and the
 // other windows' refreshes left out).
 std::vector<std::string> walk_calls(PanelHarness& h) {
-  std::vector<std::string> walk;
-  for (std::string& line : h.take_calls()) {
-    if (line.rfind("QL60258_config_set(", 0) == 0 || line.rfind("QL60258_point_set(", 0) == 0) {
-      walk.push_back(std::move(line));
-    }
-  }
-  return walk;
+  return lines_matching(h.take_calls(),
+                        AnyOf(CallTo("QL60258_config_set"), CallTo("QL60258_point_set")));
 }
 
 std::vector<std::string> config_writes(CardNo card, const std::vector<int>& words) {

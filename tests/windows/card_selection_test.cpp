@@ -19,6 +19,7 @@ namespace ql {
 namespace {
 
 using test::PanelHarness;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -324,11 +325,7 @@ TEST(CardSelectionFailures, EachFailureIsHandledAtItsStepAndTheSequenceGoesOn) {
     c.check(h);
     // Every step ran: the configuration was read and card_no set.
     const auto calls = h.take_calls();
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                            [](const std::string& line) {
-                              return line.rfind("QL60258_config_read(2, ", 0) == 0;
-                            }),
-              1);
+    EXPECT_THAT(calls, Contains(StartsWith("QL60258_config_read(2, ")).Times(1));
     EXPECT_EQ(h.global.card_no.load(), kPicked);
   }
 }

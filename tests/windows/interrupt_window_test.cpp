@@ -29,11 +29,7 @@ using test::call;
 
 // The interrupt routine calls since the last take (the monitors' point and TC reads left out).
 std::vector<std::string> irq_calls(PanelHarness& h) {
-  std::vector<std::string> lines;
-  for (std::string& line : h.take_calls()) {
-    if (line.rfind("QL60258_IRQ_", 0) == 0) lines.push_back(std::move(line));
-  }
-  return lines;
+  return h.take_calls("QL60258_IRQ_");
 }
 
 // Bit i set when box i is set (grayed boxes count as set); reads without touching the window.

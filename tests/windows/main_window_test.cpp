@@ -8,14 +8,19 @@
 
 #include "simulator/status_codes.h"
 #include "tests/support/panel_harness.h"
+#include "tests/support/trace_matchers.h"
 
 namespace ql {
 namespace {
 
+using test::CallTo;
 using test::PanelHarness;
+using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 using test::call;
 
@@ -75,7 +80,7 @@ TEST(MainWindowStartUp, ListsTheCardsFoundAndSelectsTheHighest) {
   h.advance(200);
   const auto reads = h.take_calls("QL60258_point_read");
   ASSERT_EQ(reads.size(), 48u);
-  for (const auto& line : reads) EXPECT_EQ(line.rfind("QL60258_point_read(5, ", 0), 0u) << line;
+  EXPECT_THAT(reads, Each(StartsWith("QL60258_point_read(5, ")));
 }
 
 TEST(MainWindowStartUp, WithNoCardGoesOnWithCardZero) {
@@ -120,10 +125,7 @@ TEST(MainWindowStartUp, FailedConfigurationReadEndsWithoutClosing) {
   const auto calls = h.take_calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), call("QL60258_config_read", "1, &0", -4));
-  EXPECT_EQ(std::count_if(
-                calls.begin(), calls.end(),
-                [](const std::string& l) { return l.rfind("QL60258_debounce_time_set", 0) == 0; }),
-            6);
+  EXPECT_THAT(calls, Contains(CallTo("QL60258_debounce_time_set")).Times(6));
   EXPECT_NE(h.runtime.exit_code(), 0);
 }
 
