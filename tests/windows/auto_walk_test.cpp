@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/panel_harness.h"
+#include "tests/support/row_names.h"
 #include "tests/support/trace_matchers.h"
 
 namespace ql {
@@ -82,45 +84,57 @@ void start_with_word(PanelHarness& h, std::int16_t word) {
 
 // ---- The first tick and the port modes
 
-TEST(AutoWalkFirstTick, PutsEveryPortInOutputModeThenDrivesPointZero) {
-  struct Case {
-    std::int16_t word_before;
-    std::vector<int> words_written;
-  };
-  const Case cases[] = {
-      {0, {1, 3, 7, 15, 31, 63}},
-      {33, {35, 39, 47, 63}},  // ports 0 and 5 already in output mode
-      {1, {3, 7, 15, 31, 63}},
-      {62, {63}},
-      {63, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.word_before);
-    PanelHarness h;
-    start_with_word(h, c.word_before);
+struct FirstTick {
+  std::int16_t word_before;
+  std::vector<int> words_written;
+};
 
-    h.main().chkAuto.user_click();
-    EXPECT_EQ(h.main().chkAuto.value(), 1);
-    h.advance(kTickMs - 1);
-    EXPECT_THAT(walk_calls(h), IsEmpty()) << "no tick before 450 ms";
-
-    h.advance(1);
-
-    std::vector<std::string> expected = config_writes(kCard, c.words_written);
-    expected.push_back(point_write(kCard, 0, 1));
-    EXPECT_THAT(walk_calls(h), ElementsAreArray(expected));
-    for (int n = 0; n < 48; ++n) {
-      const auto i = static_cast<std::size_t>(n);
-      EXPECT_EQ(h.main().OutP[i].caption(), "OUT " + point_label(n));
-      EXPECT_FALSE(h.main().Inp[i].visible()) << n;
-    }
-    for (int p = 0; p < 6; ++p)
-      EXPECT_EQ(h.main().switch_[static_cast<std::size_t>(p)].list_index(), 1);
-    EXPECT_THAT(ticked_boxes(h), ElementsAre(0));
-    EXPECT_EQ(h.sim.backdoor().inspect(kCard)->config, 63);
-    EXPECT_THAT(h.take_messages(), IsEmpty());
-  }
+std::string row_label(const FirstTick& row) {
+  return "Word" + std::to_string(row.word_before);
 }
+void PrintTo(const FirstTick& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const FirstTick kFirstTicks[] = {
+    {0, {1, 3, 7, 15, 31, 63}},
+    {33, {35, 39, 47, 63}},  // ports 0 and 5 already in output mode
+    {1, {3, 7, 15, 31, 63}},
+    {62, {63}},
+    {63, {}},
+};
+
+class AutoWalkFromWord : public ::testing::TestWithParam<FirstTick> {};
+
+TEST_P(AutoWalkFromWord, PutsEveryPortInOutputModeThenDrivesPointZero) {
+  const FirstTick& c = GetParam();
+  PanelHarness h;
+  start_with_word(h, c.word_before);
+
+  h.main().chkAuto.user_click();
+  EXPECT_EQ(h.main().chkAuto.value(), 1);
+  h.advance(kTickMs - 1);
+  EXPECT_THAT(walk_calls(h), IsEmpty()) << "no tick before 450 ms";
+
+  h.advance(1);
+
+  std::vector<std::string> expected = config_writes(kCard, c.words_written);
+  expected.push_back(point_write(kCard, 0, 1));
+  EXPECT_THAT(walk_calls(h), ElementsAreArray(expected));
+  for (int n = 0; n < 48; ++n) {
+    const auto i = static_cast<std::size_t>(n);
+    EXPECT_EQ(h.main().OutP[i].caption(), "OUT " + point_label(n));
+    EXPECT_FALSE(h.main().Inp[i].visible()) << n;
+  }
+  for (int p = 0; p < 6; ++p)
+    EXPECT_EQ(h.main().switch_[static_cast<std::size_t>(p)].list_index(), 1);
+  EXPECT_THAT(ticked_boxes(h), ElementsAre(0));
+  EXPECT_EQ(h.sim.backdoor().inspect(kCard)->config, 63);
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoWalkFirstTick, AutoWalkFromWord, ::testing::ValuesIn(kFirstTicks),
+                         test::RowLabel{});
 
 TEST(AutoWalkFirstTick, RelabelsEachPortRightAfterItsConfigurationWrite) {
   // A refused write holds the switch handler in its message box before it relabels: at the box
@@ -186,89 +200,120 @@ TEST(AutoWalkSteps, NoTickInBetween) {
 
 // ---- What the user changes between ticks
 
-TEST(AutoWalkUserChanges, BoxesTickedByTheUserAreClearedByTheNextTickInIndexOrder) {
-  struct Case {
-    const char* name;
-    int ticks_before;                   // ticks of the walk before the user acts
-    std::vector<int> user_clicks;       // boxes the user toggles, in this order
-    std::vector<std::string> expected;  // the next tick's writes
-  };
-  const Case cases[] = {
-      {"two boxes after the first tick",
-       1,
-       {27, 5},  // "OUT 33", then "OUT 05"
-       {point_write(kCard, 0, 0), point_write(kCard, 5, 0), point_write(kCard, 27, 0),
-        point_write(kCard, 1, 1)}},
-      {"a box before the first tick",
-       0,
-       {10},
-       {config_write(kCard, 63), point_write(kCard, 10, 0), point_write(kCard, 0, 1)}},
-      {"the walk's own box cleared, another ticked",
-       1,
-       {0, 47},
-       {point_write(kCard, 47, 0), point_write(kCard, 1, 1)}},
-      {"the box the next tick drives",
-       1,
-       {1},
-       {point_write(kCard, 0, 0), point_write(kCard, 1, 0), point_write(kCard, 1, 1)}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PanelHarness h;
-    // Before the first tick the ports are put in output mode: start from all but port 5 there.
-    start_with_word(h, c.ticks_before == 0 ? 31 : 0);
-    h.main().chkAuto.user_click();
-    h.advance(kTickMs * c.ticks_before);
-    walk_calls(h);
-    for (int point : c.user_clicks) h.main().OutP[static_cast<std::size_t>(point)].user_click();
-    ASSERT_EQ(walk_calls(h).size(), c.user_clicks.size());  // each click wrote its point
+struct UserTicks {
+  const char* name;
+  int ticks_before;                   // ticks of the walk before the user acts
+  std::vector<int> user_clicks;       // boxes the user toggles, in this order
+  std::vector<std::string> expected;  // the next tick's writes
+};
 
-    h.advance(kTickMs);
-
-    EXPECT_THAT(walk_calls(h), ElementsAreArray(c.expected));
-    EXPECT_EQ(ticked_boxes(h).size(), 1u);
-  }
+std::string row_label(const UserTicks& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const UserTicks& row, std::ostream* out) {
+  *out << row_label(row);
 }
 
-TEST(AutoWalkUserChanges, SelectorsSetBackToInputAreForcedBackWithAConfigurationWrite) {
-  struct Case {
-    std::vector<int> selectors_set_back;
-    std::vector<int> words_written_by_user;
-    std::vector<int> words_written_by_tick;
-  };
-  const Case cases[] = {
-      {{2}, {59}, {63}},
-      {{0, 5}, {62, 30}, {31, 63}},
-      {{5, 3}, {31, 23}, {31, 63}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.selectors_set_back));
-    PanelHarness h;
-    start_with_word(h, 0);
-    h.main().chkAuto.user_click();
-    h.advance(kTickMs);
-    walk_calls(h);
+const UserTicks kUserTickss[] = {
+    {"two boxes after the first tick",
+     1,
+     {27, 5},  // "OUT 33", then "OUT 05"
+     {point_write(kCard, 0, 0), point_write(kCard, 5, 0), point_write(kCard, 27, 0),
+      point_write(kCard, 1, 1)}},
+    {"a box before the first tick",
+     0,
+     {10},
+     {config_write(kCard, 63), point_write(kCard, 10, 0), point_write(kCard, 0, 1)}},
+    {"the walk's own box cleared, another ticked",
+     1,
+     {0, 47},
+     {point_write(kCard, 47, 0), point_write(kCard, 1, 1)}},
+    {"the box the next tick drives",
+     1,
+     {1},
+     {point_write(kCard, 0, 0), point_write(kCard, 1, 0), point_write(kCard, 1, 1)}},
+};
 
-    for (int selector : c.selectors_set_back) {
-      h.main().switch_[static_cast<std::size_t>(selector)].user_select(0);
-      EXPECT_EQ(h.main().OutP[static_cast<std::size_t>(8 * selector)].caption(),
-                "Reg " + point_label(8 * selector));
-    }
-    EXPECT_THAT(walk_calls(h), ElementsAreArray(config_writes(kCard, c.words_written_by_user)));
+class BoxesTickedByTheUser : public ::testing::TestWithParam<UserTicks> {};
 
-    h.advance(kTickMs);
+TEST_P(BoxesTickedByTheUser, AreClearedByTheNextTickInIndexOrder) {
+  const UserTicks& c = GetParam();
+  PanelHarness h;
+  // Before the first tick the ports are put in output mode: start from all but port 5 there.
+  start_with_word(h, c.ticks_before == 0 ? 31 : 0);
+  h.main().chkAuto.user_click();
+  h.advance(kTickMs * c.ticks_before);
+  walk_calls(h);
+  for (int point : c.user_clicks) h.main().OutP[static_cast<std::size_t>(point)].user_click();
+  ASSERT_EQ(walk_calls(h).size(), c.user_clicks.size());  // each click wrote its point
 
-    std::vector<std::string> expected = config_writes(kCard, c.words_written_by_tick);
-    expected.push_back(point_write(kCard, 0, 0));
-    expected.push_back(point_write(kCard, 1, 1));
-    EXPECT_THAT(walk_calls(h), ElementsAreArray(expected));
-    for (int selector : c.selectors_set_back) {
-      EXPECT_EQ(h.main().OutP[static_cast<std::size_t>(8 * selector)].caption(),
-                "OUT " + point_label(8 * selector));
-    }
-    EXPECT_EQ(h.sim.backdoor().inspect(kCard)->config, 63);
-  }
+  h.advance(kTickMs);
+
+  EXPECT_THAT(walk_calls(h), ElementsAreArray(c.expected));
+  EXPECT_EQ(ticked_boxes(h).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(AutoWalkUserChanges, BoxesTickedByTheUser,
+                         ::testing::ValuesIn(kUserTickss), test::RowLabel{});
+
+// "0And5" for {0, 5}.
+std::string numbers_label(const std::vector<int>& numbers) {
+  std::string label;
+  for (const int number : numbers) label += (label.empty() ? "" : "And") + std::to_string(number);
+  return label;
+}
+
+struct SelectorsSetBack {
+  std::vector<int> selectors_set_back;
+  std::vector<int> words_written_by_user;
+  std::vector<int> words_written_by_tick;
+};
+
+std::string row_label(const SelectorsSetBack& row) {
+  return "Selectors" + numbers_label(row.selectors_set_back);
+}
+void PrintTo(const SelectorsSetBack& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const SelectorsSetBack kSelectorsSetBacks[] = {
+    {{2}, {59}, {63}},
+    {{0, 5}, {62, 30}, {31, 63}},
+    {{5, 3}, {31, 23}, {31, 63}},
+};
+
+class SelectorsSetBackToInput : public ::testing::TestWithParam<SelectorsSetBack> {};
+
+TEST_P(SelectorsSetBackToInput, AreForcedBackWithAConfigurationWrite) {
+  const SelectorsSetBack& c = GetParam();
+  PanelHarness h;
+  start_with_word(h, 0);
+  h.main().chkAuto.user_click();
+  h.advance(kTickMs);
+  walk_calls(h);
+
+  for (int selector : c.selectors_set_back) {
+    h.main().switch_[static_cast<std::size_t>(selector)].user_select(0);
+    EXPECT_EQ(h.main().OutP[static_cast<std::size_t>(8 * selector)].caption(),
+              "Reg " + point_label(8 * selector));
+  }
+  EXPECT_THAT(walk_calls(h), ElementsAreArray(config_writes(kCard, c.words_written_by_user)));
+
+  h.advance(kTickMs);
+
+  std::vector<std::string> expected = config_writes(kCard, c.words_written_by_tick);
+  expected.push_back(point_write(kCard, 0, 0));
+  expected.push_back(point_write(kCard, 1, 1));
+  EXPECT_THAT(walk_calls(h), ElementsAreArray(expected));
+  for (int selector : c.selectors_set_back) {
+    EXPECT_EQ(h.main().OutP[static_cast<std::size_t>(8 * selector)].caption(),
+              "OUT " + point_label(8 * selector));
+  }
+  EXPECT_EQ(h.sim.backdoor().inspect(kCard)->config, 63);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoWalkUserChanges, SelectorsSetBackToInput,
+                         ::testing::ValuesIn(kSelectorsSetBacks), test::RowLabel{});
 
 // ---- Releasing and pressing again
 
@@ -303,40 +348,52 @@ TEST(AutoWalkButton, ReleasingLeavesThePointHighAndPressingAgainStartsOver) {
 
 // ---- The card the walk drives
 
-TEST(AutoWalkCard, FollowsTheCardInTheSelector) {
-  struct Case {
-    const char* how;
-    std::function<void(PanelHarness&)> change_card;
-    std::vector<int> words_written_by_tick;  // to card 2
-  };
-  const Case cases[] = {
-      // A typed number changes no selector: the ports of card 2 are not written.
-      {"typed", [](PanelHarness& h) { h.main().ID.user_edit("2"); }, {}},
-      // A picked card brings its own modes (all input) into the selectors, which the tick forces
-      // back to output mode on that card.
-      {"picked", [](PanelHarness& h) { h.main().ID.user_pick(0); }, {1, 3, 7, 15, 31, 63}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.how);
-    PanelHarness h({2, 5});
-    ASSERT_TRUE(h.start());
-    h.main().chkAuto.user_click();
-    h.advance(kTickMs);
-    ASSERT_EQ(walk_calls(h).back(), point_write(5, 0, 1));
+struct CardChange {
+  const char* how;
+  std::function<void(PanelHarness&)> change_card;
+  std::vector<int> words_written_by_tick;  // to card 2
+};
 
-    c.change_card(h);
-    walk_calls(h);
-    h.advance(kTickMs);
-
-    // The box of point 0 is cleared by a write to card 2: point 0 stays high on card 5.
-    std::vector<std::string> expected = config_writes(2, c.words_written_by_tick);
-    expected.push_back(point_write(2, 0, 0));
-    expected.push_back(point_write(2, 1, 1));
-    EXPECT_THAT(walk_calls(h), ElementsAreArray(expected));
-    EXPECT_EQ(h.sim.backdoor().inspect(5)->latches, latches_with(0));
-    EXPECT_EQ(h.sim.backdoor().inspect(2)->latches, latches_with(1));
-  }
+std::string row_label(const CardChange& row) {
+  return test::row_name(row.how);
 }
+void PrintTo(const CardChange& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const CardChange kCardChanges[] = {
+    // A typed number changes no selector: the ports of card 2 are not written.
+    {"typed", [](PanelHarness& h) { h.main().ID.user_edit("2"); }, {}},
+    // A picked card brings its own modes (all input) into the selectors, which the tick forces
+    // back to output mode on that card.
+    {"picked", [](PanelHarness& h) { h.main().ID.user_pick(0); }, {1, 3, 7, 15, 31, 63}},
+};
+
+class AutoWalkCardChange : public ::testing::TestWithParam<CardChange> {};
+
+TEST_P(AutoWalkCardChange, FollowsTheCardInTheSelector) {
+  const CardChange& c = GetParam();
+  PanelHarness h({2, 5});
+  ASSERT_TRUE(h.start());
+  h.main().chkAuto.user_click();
+  h.advance(kTickMs);
+  ASSERT_EQ(walk_calls(h).back(), point_write(5, 0, 1));
+
+  c.change_card(h);
+  walk_calls(h);
+  h.advance(kTickMs);
+
+  // The box of point 0 is cleared by a write to card 2: point 0 stays high on card 5.
+  std::vector<std::string> expected = config_writes(2, c.words_written_by_tick);
+  expected.push_back(point_write(2, 0, 0));
+  expected.push_back(point_write(2, 1, 1));
+  EXPECT_THAT(walk_calls(h), ElementsAreArray(expected));
+  EXPECT_EQ(h.sim.backdoor().inspect(5)->latches, latches_with(0));
+  EXPECT_EQ(h.sim.backdoor().inspect(2)->latches, latches_with(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoWalkCard, AutoWalkCardChange, ::testing::ValuesIn(kCardChanges),
+                         test::RowLabel{});
 
 // ---- Refused writes
 

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "simulator/status_codes.h"
 #include "tests/support/panel_harness.h"
+#include "tests/support/row_names.h"
 
 namespace ql {
 namespace {
@@ -171,63 +173,74 @@ struct ReadIrqCase {
   std::vector<std::string> calls;  // what Read_irq makes on card 0
 };
 
-TEST(InterruptReadIrq, WritesTheBoxesBackBitByBitInOrder) {
-  const ReadIrqCase cases[] = {
-      {"another card's settings",
-       {0, 5, 128},
-       {1, 10, 1},
-       {call("QL60258_IRQ_mask_read", "0, 0, &10"), call("QL60258_IRQ_mask_read", "0, 1, &1"),
-        call("QL60258_IRQ_status_read", "0, 0, &0"), call("QL60258_IRQ_status_read", "0, 1, &0"),
-        call("QL60258_IRQ_mask_set", "0, 1, 1"),  // tc1 changes
-        call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 4"),
-        call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 0"),
-        call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 2"),
-        call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 10"),
-        call("QL60258_IRQ_polarity_read", "0, &1"), call("QL60258_IRQ_polarity_set", "0, 0"),
-        call("QL60258_IRQ_polarity_set", "0, 1")}},
-      {"boxes that already match still clear and set again",
-       {1, 5, 128},
-       {1, 5, 128},
-       {call("QL60258_IRQ_mask_read", "0, 0, &5"), call("QL60258_IRQ_mask_read", "0, 1, &1"),
-        call("QL60258_IRQ_status_read", "0, 0, &0"), call("QL60258_IRQ_status_read", "0, 1, &0"),
-        call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 4"),
-        call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 0"),
-        call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 1"),
-        call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 5"),
-        call("QL60258_IRQ_polarity_read", "0, &128"), call("QL60258_IRQ_polarity_set", "0, 0"),
-        call("QL60258_IRQ_polarity_set", "0, 128")}},
-      {"a cleared TC mask is written alone",
-       {1, 0, 0},
-       {0, 0, 0},
-       {call("QL60258_IRQ_mask_read", "0, 0, &0"), call("QL60258_IRQ_mask_read", "0, 1, &0"),
-        call("QL60258_IRQ_status_read", "0, 0, &0"), call("QL60258_IRQ_status_read", "0, 1, &0"),
-        call("QL60258_IRQ_mask_set", "0, 1, 0"), call("QL60258_IRQ_polarity_read", "0, &0")}},
-  };
-  for (const ReadIrqCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    PanelHarness h({0, 1});
-    start(h);
-    FrmInterrupt& w = h.interrupt();
-    w.tc1.set_value(c.boxes.tc_mask);
-    set_pattern(w.dio_in, c.boxes.dio_mask);
-    set_pattern(w.pol_1, c.boxes.polarity);
-    load_card(h, 0, c.card.tc_mask, c.card.dio_mask, c.card.polarity);
-    h.main().ID.set_text("0");
-    h.take_calls();
-
-    w.Read_irq();
-
-    EXPECT_THAT(h.take_calls(), ElementsAreArray(c.calls));
-    EXPECT_EQ(w.tc1.value_now(), c.card.tc_mask);
-    EXPECT_EQ(pattern(w.dio_in), c.card.dio_mask);
-    EXPECT_EQ(pattern(w.pol_1), c.card.polarity);
-    const auto card = h.backdoor().inspect(0);
-    ASSERT_TRUE(card.has_value());
-    EXPECT_EQ(card->tc_mask, c.card.tc_mask != 0);
-    EXPECT_EQ(card->dio_mask, c.card.dio_mask);
-    EXPECT_EQ(card->polarity, c.card.polarity);
-  }
+std::string row_label(const ReadIrqCase& row) {
+  return test::row_name(row.name);
 }
+void PrintTo(const ReadIrqCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const ReadIrqCase kReadIrqCases[] = {
+    {"another card's settings",
+     {0, 5, 128},
+     {1, 10, 1},
+     {call("QL60258_IRQ_mask_read", "0, 0, &10"), call("QL60258_IRQ_mask_read", "0, 1, &1"),
+      call("QL60258_IRQ_status_read", "0, 0, &0"), call("QL60258_IRQ_status_read", "0, 1, &0"),
+      call("QL60258_IRQ_mask_set", "0, 1, 1"),  // tc1 changes
+      call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 4"),
+      call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 0"),
+      call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 2"),
+      call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 10"),
+      call("QL60258_IRQ_polarity_read", "0, &1"), call("QL60258_IRQ_polarity_set", "0, 0"),
+      call("QL60258_IRQ_polarity_set", "0, 1")}},
+    {"boxes that already match still clear and set again",
+     {1, 5, 128},
+     {1, 5, 128},
+     {call("QL60258_IRQ_mask_read", "0, 0, &5"), call("QL60258_IRQ_mask_read", "0, 1, &1"),
+      call("QL60258_IRQ_status_read", "0, 0, &0"), call("QL60258_IRQ_status_read", "0, 1, &0"),
+      call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 4"),
+      call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 0"),
+      call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 1"),
+      call("QL60258_IRQ_mask_set", "0, 1, 1"), call("QL60258_IRQ_mask_set", "0, 0, 5"),
+      call("QL60258_IRQ_polarity_read", "0, &128"), call("QL60258_IRQ_polarity_set", "0, 0"),
+      call("QL60258_IRQ_polarity_set", "0, 128")}},
+    {"a cleared TC mask is written alone",
+     {1, 0, 0},
+     {0, 0, 0},
+     {call("QL60258_IRQ_mask_read", "0, 0, &0"), call("QL60258_IRQ_mask_read", "0, 1, &0"),
+      call("QL60258_IRQ_status_read", "0, 0, &0"), call("QL60258_IRQ_status_read", "0, 1, &0"),
+      call("QL60258_IRQ_mask_set", "0, 1, 0"), call("QL60258_IRQ_polarity_read", "0, &0")}},
+};
+
+class ReadIrq : public ::testing::TestWithParam<ReadIrqCase> {};
+
+TEST_P(ReadIrq, WritesTheBoxesBackBitByBitInOrder) {
+  const ReadIrqCase& c = GetParam();
+  PanelHarness h({0, 1});
+  start(h);
+  FrmInterrupt& w = h.interrupt();
+  w.tc1.set_value(c.boxes.tc_mask);
+  set_pattern(w.dio_in, c.boxes.dio_mask);
+  set_pattern(w.pol_1, c.boxes.polarity);
+  load_card(h, 0, c.card.tc_mask, c.card.dio_mask, c.card.polarity);
+  h.main().ID.set_text("0");
+  h.take_calls();
+
+  w.Read_irq();
+
+  EXPECT_THAT(h.take_calls(), ElementsAreArray(c.calls));
+  EXPECT_EQ(w.tc1.value_now(), c.card.tc_mask);
+  EXPECT_EQ(pattern(w.dio_in), c.card.dio_mask);
+  EXPECT_EQ(pattern(w.pol_1), c.card.polarity);
+  const auto card = h.backdoor().inspect(0);
+  ASSERT_TRUE(card.has_value());
+  EXPECT_EQ(card->tc_mask, c.card.tc_mask != 0);
+  EXPECT_EQ(card->dio_mask, c.card.dio_mask);
+  EXPECT_EQ(card->polarity, c.card.polarity);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptReadIrq, ReadIrq, ::testing::ValuesIn(kReadIrqCases),
+                         test::RowLabel{});
 
 TEST(InterruptReadIrq, FailedReadsLeaveZeroAndClearTheCardsSettings) {
   PanelHarness h({0, 1});
@@ -277,22 +290,35 @@ TEST(InterruptReadIrq, WithLinkStatusCheckedShowsTheStoredWordsWithoutReadingThe
   EXPECT_EQ(h.global.dio_irq_status[1].load(), 5);
 }
 
-TEST(InterruptReadIrq, TakesTheTcStatusWordAsABoxState) {
-  const struct {
-    std::int16_t word;
-    int state;
-  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {-1, 1}, {256, 1}};
+struct WordState {
+  std::int16_t word;
+  int state;
+};
+
+std::string row_label(const WordState& row) {
+  return "Word" + test::spelled(std::to_string(row.word));
+}
+void PrintTo(const WordState& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class TcStatusAsABoxState : public ::testing::TestWithParam<WordState> {};
+
+TEST_P(TcStatusAsABoxState, IsTakenByReadIrq) {
+  const WordState& c = GetParam();
   PanelHarness h({0, 1});
   start(h);
   FrmInterrupt& w = h.interrupt();
   w.link_status.set_value(1);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.word);
-    h.global.tc_irq_status[1].store(c.word);
-    w.Read_irq();
-    EXPECT_EQ(w.t_s1.value_now(), c.state);
-  }
+  h.global.tc_irq_status[1].store(c.word);
+  w.Read_irq();
+  EXPECT_EQ(w.t_s1.value_now(), c.state);
 }
+
+INSTANTIATE_TEST_SUITE_P(InterruptReadIrq, TcStatusAsABoxState,
+                         ::testing::Values(WordState{0, 0}, WordState{1, 1}, WordState{2, 2},
+                                           WordState{3, 1}, WordState{-1, 1}, WordState{256, 1}),
+                         test::RowLabel{});
 
 TEST(InterruptReadIrq, AChangedTcMaskLeavesTheTcIndicatorClearWhateverTheWord) {
   PanelHarness h({0, 1});
@@ -350,43 +376,57 @@ TEST(InterruptRefresh, AfterAnInterruptShowsTheStoredWordsAndLowersTheFlag) {
   EXPECT_EQ(h.interrupt().t_s1.value_now(), 0);
 }
 
-TEST(InterruptRefresh, ShowsTheLowEightBitsOfAWordOnly) {
-  const struct {
-    std::int16_t word;
-    int boxes;
-    const char* label;
-  } cases[] = {
-      {5, 0x05, "IRQ Status : 5 (H)"},       {0xFF, 0xFF, "IRQ Status : FF (H)"},
-      {-1, 0xFF, "IRQ Status : FFFF (H)"},   {0x100, 0x00, "IRQ Status : 100 (H)"},
-      {0x181, 0x81, "IRQ Status : 181 (H)"}, {-32768, 0x00, "IRQ Status : 8000 (H)"},
-  };
-  PanelHarness h({0, 1});
-  start(h);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.word);
-    h.global.dio_irq_status[1].store(c.word);
-    h.global.irq_seen.store(1);
-    advance_to_next_refresh(h);
-    EXPECT_EQ(pattern(h.interrupt().in_status), c.boxes);
-    EXPECT_EQ(h.main().IRQ_label.caption_now(), c.label);
-  }
+struct WordShown {
+  std::int16_t word;
+  int boxes;
+  const char* label;
+};
+
+std::string row_label(const WordShown& row) {
+  return "Word" + test::spelled(std::to_string(row.word));
+}
+void PrintTo(const WordShown& row, std::ostream* out) {
+  *out << row_label(row);
 }
 
-TEST(InterruptRefresh, TheTcIndicatorShowsAWordOfOneOnly) {
-  const struct {
-    std::int16_t word;
-    int state;
-  } cases[] = {{0, 0}, {1, 1}, {2, 0}, {-1, 0}};
+class RefreshedDioWord : public ::testing::TestWithParam<WordShown> {};
+
+TEST_P(RefreshedDioWord, ShowsTheLowEightBitsOnly) {
+  const WordShown& c = GetParam();
   PanelHarness h({0, 1});
   start(h);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.word);
-    h.global.tc_irq_status[1].store(c.word);
-    h.global.irq_seen.store(1);
-    advance_to_next_refresh(h);
-    EXPECT_EQ(h.interrupt().t_s1.value_now(), c.state);
-  }
+  h.global.dio_irq_status[1].store(c.word);
+  h.global.irq_seen.store(1);
+  advance_to_next_refresh(h);
+  EXPECT_EQ(pattern(h.interrupt().in_status), c.boxes);
+  EXPECT_EQ(h.main().IRQ_label.caption_now(), c.label);
 }
+
+INSTANTIATE_TEST_SUITE_P(InterruptRefresh, RefreshedDioWord,
+                         ::testing::Values(WordShown{5, 0x05, "IRQ Status : 5 (H)"},
+                                           WordShown{0xFF, 0xFF, "IRQ Status : FF (H)"},
+                                           WordShown{-1, 0xFF, "IRQ Status : FFFF (H)"},
+                                           WordShown{0x100, 0x00, "IRQ Status : 100 (H)"},
+                                           WordShown{0x181, 0x81, "IRQ Status : 181 (H)"},
+                                           WordShown{-32768, 0x00, "IRQ Status : 8000 (H)"}),
+                         test::RowLabel{});
+
+class RefreshedTcWord : public ::testing::TestWithParam<WordState> {};
+
+TEST_P(RefreshedTcWord, TicksTheTcIndicatorForAWordOfOneOnly) {
+  const WordState& c = GetParam();
+  PanelHarness h({0, 1});
+  start(h);
+  h.global.tc_irq_status[1].store(c.word);
+  h.global.irq_seen.store(1);
+  advance_to_next_refresh(h);
+  EXPECT_EQ(h.interrupt().t_s1.value_now(), c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptRefresh, RefreshedTcWord,
+                         ::testing::Values(WordState{0, 0}, WordState{1, 1}, WordState{2, 0},
+                                           WordState{-1, 0}),
+                         test::RowLabel{});
 
 TEST(InterruptRefresh, AFailedPollKeepsTheStoredWordAndIsReported) {
   PanelHarness h({0, 1});
@@ -537,115 +577,141 @@ TEST(InterruptLink, LinkAndUnlinkAgain) {
   EXPECT_TRUE(h.backdoor().inspect(1)->enabled);
 }
 
-TEST(InterruptLink, FailuresAreReportedAndTheLinkStateFollowsTheBoxAnyway) {
-  const struct {
-    const char* routine;
-    Status32 status;
-    bool uncheck_after;  // also uncheck the box (the failing call is the disable)
-    std::vector<std::string> calls;
-    int link_status;
-    const char* error;
-    int last_status;
-  } cases[] = {
-      {"QL60258_IRQ_process_link",
-       5,
-       false,
-       {call("QL60258_IRQ_process_link", "1, irq_service", 5), call("QL60258_IRQ_enable", "1, &0")},
-       1,
-       "QL60258 Error   (Code# 5)",
-       0},
-      {"QL60258_IRQ_enable",
-       6,
-       false,
-       {call("QL60258_IRQ_process_link", "1, irq_service"), call("QL60258_IRQ_enable", "1, &0", 6)},
-       1,
-       "QL60258 Error   (Code# 6)",
-       6},
-      {"QL60258_IRQ_disable",
-       -4,
-       true,
-       {call("QL60258_IRQ_process_link", "1, irq_service"), call("QL60258_IRQ_enable", "1, &0"),
-        call("QL60258_IRQ_disable", "1", -4)},
-       0,
-       "QL60258 Error   (Code#-4)",
-       -4},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.routine);
-    PanelHarness h({0, 1});
-    start(h);
-    FrmInterrupt& w = h.interrupt();
-    h.backdoor().fail(c.routine, c.status);
+struct LinkFailure {
+  const char* routine;
+  Status32 status;
+  bool uncheck_after;  // also uncheck the box (the failing call is the disable)
+  std::vector<std::string> calls;
+  int link_status;
+  const char* error;
+  int last_status;
+};
 
-    w.enable_irq.user_click();
-    if (c.uncheck_after) w.enable_irq.user_click();
+std::string row_label(const LinkFailure& row) {
+  return test::row_name(row.routine);
+}
+void PrintTo(const LinkFailure& row, std::ostream* out) {
+  *out << row_label(row);
+}
 
-    EXPECT_THAT(irq_calls(h), ElementsAreArray(c.calls));
-    EXPECT_EQ(w.link_status.value_now(), c.link_status);
-    EXPECT_EQ(h.main().error.caption_now(), c.error);
-    EXPECT_EQ(h.global.last_status.load(), c.last_status);
+const LinkFailure kLinkFailures[] = {
+    {"QL60258_IRQ_process_link",
+     5,
+     false,
+     {call("QL60258_IRQ_process_link", "1, irq_service", 5), call("QL60258_IRQ_enable", "1, &0")},
+     1,
+     "QL60258 Error   (Code# 5)",
+     0},
+    {"QL60258_IRQ_enable",
+     6,
+     false,
+     {call("QL60258_IRQ_process_link", "1, irq_service"), call("QL60258_IRQ_enable", "1, &0", 6)},
+     1,
+     "QL60258 Error   (Code# 6)",
+     6},
+    {"QL60258_IRQ_disable",
+     -4,
+     true,
+     {call("QL60258_IRQ_process_link", "1, irq_service"), call("QL60258_IRQ_enable", "1, &0"),
+      call("QL60258_IRQ_disable", "1", -4)},
+     0,
+     "QL60258 Error   (Code#-4)",
+     -4},
+};
+
+class LinkFailed : public ::testing::TestWithParam<LinkFailure> {};
+
+TEST_P(LinkFailed, IsReportedAndTheLinkStateFollowsTheBoxAnyway) {
+  const LinkFailure& c = GetParam();
+  PanelHarness h({0, 1});
+  start(h);
+  FrmInterrupt& w = h.interrupt();
+  h.backdoor().fail(c.routine, c.status);
+
+  w.enable_irq.user_click();
+  if (c.uncheck_after) w.enable_irq.user_click();
+
+  EXPECT_THAT(irq_calls(h), ElementsAreArray(c.calls));
+  EXPECT_EQ(w.link_status.value_now(), c.link_status);
+  EXPECT_EQ(h.main().error.caption_now(), c.error);
+  EXPECT_EQ(h.global.last_status.load(), c.last_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptLink, LinkFailed, ::testing::ValuesIn(kLinkFailures),
+                         test::RowLabel{});
+
+const std::string kNoCell = "QL60258 Error   (Code#-32767)";
+struct SelectorLink {
+  const char* text;
+  std::vector<std::string> calls;
+  std::optional<CardNo> enabled_card;  // the card enabled with its own cell, if any
+  std::optional<CardNo> linked_card;   // a card linked but left disabled, if any
+  std::string error;
+};
+
+std::string row_label(const SelectorLink& row) {
+  return "Text" + test::spelled(row.text);
+}
+void PrintTo(const SelectorLink& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const SelectorLink kSelectorLinks[] = {
+    {" 1",
+     {call("QL60258_IRQ_process_link", "1, irq_service"), call("QL60258_IRQ_enable", "1, &0")},
+     1,
+     std::nullopt,
+     "0"},
+    {"0 ",
+     {call("QL60258_IRQ_process_link", "0, irq_service"), call("QL60258_IRQ_enable", "0, &0")},
+     0,
+     std::nullopt,
+     "0"},
+    {"1.4",
+     {call("QL60258_IRQ_process_link", "1, irq_service"), call("QL60258_IRQ_enable", "1, &0")},
+     1,
+     std::nullopt,
+     "0"},
+    {"1x", {call("QL60258_IRQ_process_link", "1, irq_service")}, std::nullopt, 1, kNoCell},
+    {"", {call("QL60258_IRQ_process_link", "0, irq_service")}, std::nullopt, 0, kNoCell},
+    {"16",
+     {call("QL60258_IRQ_process_link", "16, irq_service", sim::kNoSuchCard)},
+     std::nullopt,
+     std::nullopt,
+     kNoCell},
+    {"99999",
+     {call("QL60258_IRQ_process_link", "-1, irq_service", sim::kNoSuchCard)},
+     std::nullopt,
+     std::nullopt,
+     kNoCell},
+};
+
+class LinkCell : public ::testing::TestWithParam<SelectorLink> {};
+
+TEST_P(LinkCell, ComesFromTheWholeSelectorText) {
+  const SelectorLink& c = GetParam();
+  PanelHarness h({0, 1});
+  start(h);
+  FrmInterrupt& w = h.interrupt();
+  h.main().ID.set_text(c.text);
+
+  w.enable_irq.user_click();
+
+  EXPECT_THAT(irq_calls(h), ElementsAreArray(c.calls));
+  EXPECT_EQ(w.link_status.value_now(), 1);
+  EXPECT_EQ(h.main().error.caption_now(), c.error);
+  for (CardNo n : {0, 1}) {
+    const auto card = h.backdoor().inspect(n);
+    ASSERT_TRUE(card.has_value());
+    const bool enabled = c.enabled_card == n;
+    EXPECT_EQ(card->enabled, enabled) << "card " << n;
+    EXPECT_EQ(card->enable_cell, enabled ? &h.global.irq_link_cell[n] : nullptr) << "card " << n;
+    EXPECT_EQ(card->routine != nullptr, enabled || c.linked_card == n) << "card " << n;
   }
 }
 
-TEST(InterruptLink, TheCellComesFromTheWholeSelectorText) {
-  const std::string no_cell = "QL60258 Error   (Code#-32767)";
-  const struct {
-    const char* text;
-    std::vector<std::string> calls;
-    std::optional<CardNo> enabled_card;  // the card enabled with its own cell, if any
-    std::optional<CardNo> linked_card;   // a card linked but left disabled, if any
-    std::string error;
-  } cases[] = {
-      {" 1",
-       {call("QL60258_IRQ_process_link", "1, irq_service"), call("QL60258_IRQ_enable", "1, &0")},
-       1,
-       std::nullopt,
-       "0"},
-      {"0 ",
-       {call("QL60258_IRQ_process_link", "0, irq_service"), call("QL60258_IRQ_enable", "0, &0")},
-       0,
-       std::nullopt,
-       "0"},
-      {"1.4",
-       {call("QL60258_IRQ_process_link", "1, irq_service"), call("QL60258_IRQ_enable", "1, &0")},
-       1,
-       std::nullopt,
-       "0"},
-      {"1x", {call("QL60258_IRQ_process_link", "1, irq_service")}, std::nullopt, 1, no_cell},
-      {"", {call("QL60258_IRQ_process_link", "0, irq_service")}, std::nullopt, 0, no_cell},
-      {"16",
-       {call("QL60258_IRQ_process_link", "16, irq_service", sim::kNoSuchCard)},
-       std::nullopt,
-       std::nullopt,
-       no_cell},
-      {"99999",
-       {call("QL60258_IRQ_process_link", "-1, irq_service", sim::kNoSuchCard)},
-       std::nullopt,
-       std::nullopt,
-       no_cell},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("selector text '" + std::string(c.text) + "'");
-    PanelHarness h({0, 1});
-    start(h);
-    FrmInterrupt& w = h.interrupt();
-    h.main().ID.set_text(c.text);
-
-    w.enable_irq.user_click();
-
-    EXPECT_THAT(irq_calls(h), ElementsAreArray(c.calls));
-    EXPECT_EQ(w.link_status.value_now(), 1);
-    EXPECT_EQ(h.main().error.caption_now(), c.error);
-    for (CardNo n : {0, 1}) {
-      const auto card = h.backdoor().inspect(n);
-      ASSERT_TRUE(card.has_value());
-      const bool enabled = c.enabled_card == n;
-      EXPECT_EQ(card->enabled, enabled) << "card " << n;
-      EXPECT_EQ(card->enable_cell, enabled ? &h.global.irq_link_cell[n] : nullptr) << "card " << n;
-      EXPECT_EQ(card->routine != nullptr, enabled || c.linked_card == n) << "card " << n;
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(InterruptLink, LinkCell, ::testing::ValuesIn(kSelectorLinks),
+                         test::RowLabel{});
 
 TEST(InterruptLink, ACardChangeDisablesTheNewCardAndLeavesTheOldOneLinked) {
   PanelHarness h({0, 1});

@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "simulator/status_codes.h"
 #include "tests/support/panel_harness.h"
+#include "tests/support/row_names.h"
 #include "tests/support/trace_matchers.h"
 
 namespace ql {
@@ -199,33 +201,44 @@ TEST(MainWindowMonitor, ShowsTheSelectedCardsDioCount) {
   EXPECT_EQ(h.global.card_no.load(), 1);
 }
 
-TEST(MainWindowMonitor, SelectorTextsWithoutATableSlotCountNothingAndCrashNothing) {
-  struct Case {
-    const char* text;
-    const char* first_read;  // where the scan goes
-  };
-  const Case cases[] = {
-      {"20", "QL60258_point_read(20, 0, 0, &0) = 2"},     // a card the tables have no slot for
-      {"99999", "QL60258_point_read(-1, 0, 0, &0) = 2"},  // no 16-bit card number
-      {"-3", "QL60258_point_read(-3, 0, 0, &0) = 2"},
-      {"abc", "QL60258_point_read(0, 0, 0, &0) = 0"},  // no number: card 0
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    PanelHarness h({0, 1});
-    ASSERT_TRUE(h.start());
-    for (auto& count : h.global.dio_irq_count) count = 7;
-    h.main().ID.user_edit(c.text);
-    h.take_calls();
+struct SelectorText {
+  const char* text;
+  const char* first_read;  // where the scan goes
+};
 
-    h.advance(200);
-
-    EXPECT_EQ(h.take_calls("QL60258_point_read").front(), c.first_read);
-    const bool has_slot = std::string(c.text) == "abc";
-    EXPECT_EQ(h.main().IRQ_cnt.caption(),
-              has_slot ? "DIO IRQ Counter :  7" : "DIO IRQ Counter :  0");
-  }
+std::string row_label(const SelectorText& row) {
+  return "Text" + test::spelled(row.text);
 }
+void PrintTo(const SelectorText& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const SelectorText kSelectorTexts[] = {
+    {"20", "QL60258_point_read(20, 0, 0, &0) = 2"},     // a card the tables have no slot for
+    {"99999", "QL60258_point_read(-1, 0, 0, &0) = 2"},  // no 16-bit card number
+    {"-3", "QL60258_point_read(-3, 0, 0, &0) = 2"},
+    {"abc", "QL60258_point_read(0, 0, 0, &0) = 0"},  // no number: card 0
+};
+
+class MonitoredSelectorText : public ::testing::TestWithParam<SelectorText> {};
+
+TEST_P(MonitoredSelectorText, CountsNothingWithoutATableSlotAndCrashesNothing) {
+  const SelectorText& c = GetParam();
+  PanelHarness h({0, 1});
+  ASSERT_TRUE(h.start());
+  for (auto& count : h.global.dio_irq_count) count = 7;
+  h.main().ID.user_edit(c.text);
+  h.take_calls();
+
+  h.advance(200);
+
+  EXPECT_EQ(h.take_calls("QL60258_point_read").front(), c.first_read);
+  const bool has_slot = std::string(c.text) == "abc";
+  EXPECT_EQ(h.main().IRQ_cnt.caption(), has_slot ? "DIO IRQ Counter :  7" : "DIO IRQ Counter :  0");
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowMonitor, MonitoredSelectorText,
+                         ::testing::ValuesIn(kSelectorTexts), test::RowLabel{});
 
 TEST(MainWindowErrorDisplay, ShowsAFailedCallForFiveSecondsAfterTheLatestReport) {
   PanelHarness h({0, 1});
@@ -268,37 +281,48 @@ TEST(MainWindowErrorDisplay, AFailingPointReadKeepsTheTextUpWhileItLasts) {
 
 // ---- Port modes, debounce and output points
 
-TEST(MainWindowPorts, PortSetsSelectorsAndLabelsFromAWord) {
-  struct Case {
-    std::int16_t word;
-    std::array<int, 6> entries;
-  };
-  const Case cases[] = {
-      {0, {0, 0, 0, 0, 0, 0}},
-      {63, {1, 1, 1, 1, 1, 1}},
-      {5, {1, 0, 1, 0, 0, 0}},
-      {32, {0, 0, 0, 0, 0, 1}},
-      // Bits above the six ports name no port and are left out.
-      {static_cast<std::int16_t>(64 + 3), {1, 1, 0, 0, 0, 0}},
-      {-1, {1, 1, 1, 1, 1, 1}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.word);
-    PanelHarness h({0, 1});
-    ASSERT_TRUE(h.start());
-    h.main().port(c.word);
-    for (int p = 0; p < 6; ++p) {
-      EXPECT_EQ(h.main().switch_[p].list_index(), c.entries[p]);
-      for (int b = 0; b < 8; ++b) {
-        const std::size_t n = 8 * p + b;
-        const std::string label = std::to_string(p) + std::to_string(b);
-        EXPECT_EQ(h.main().OutP[n].caption(), (c.entries[p] ? "OUT " : "Reg ") + label);
-        EXPECT_EQ(h.main().Inp[n].visible(), c.entries[p] == 0);
-        EXPECT_EQ(h.main().Inp[n].caption(), "IN " + label);
-      }
+struct PortWord {
+  std::int16_t word;
+  std::array<int, 6> entries;
+};
+
+std::string row_label(const PortWord& row) {
+  return "Word" + test::spelled(std::to_string(row.word));
+}
+void PrintTo(const PortWord& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const PortWord kPortWords[] = {
+    {0, {0, 0, 0, 0, 0, 0}},
+    {63, {1, 1, 1, 1, 1, 1}},
+    {5, {1, 0, 1, 0, 0, 0}},
+    {32, {0, 0, 0, 0, 0, 1}},
+    // Bits above the six ports name no port and are left out.
+    {static_cast<std::int16_t>(64 + 3), {1, 1, 0, 0, 0, 0}},
+    {-1, {1, 1, 1, 1, 1, 1}},
+};
+
+class Port : public ::testing::TestWithParam<PortWord> {};
+
+TEST_P(Port, SetsSelectorsAndLabelsFromAWord) {
+  const PortWord& c = GetParam();
+  PanelHarness h({0, 1});
+  ASSERT_TRUE(h.start());
+  h.main().port(c.word);
+  for (int p = 0; p < 6; ++p) {
+    EXPECT_EQ(h.main().switch_[p].list_index(), c.entries[p]);
+    for (int b = 0; b < 8; ++b) {
+      const std::size_t n = 8 * p + b;
+      const std::string label = std::to_string(p) + std::to_string(b);
+      EXPECT_EQ(h.main().OutP[n].caption(), (c.entries[p] ? "OUT " : "Reg ") + label);
+      EXPECT_EQ(h.main().Inp[n].visible(), c.entries[p] == 0);
+      EXPECT_EQ(h.main().Inp[n].caption(), "IN " + label);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindowPorts, Port, ::testing::ValuesIn(kPortWords), test::RowLabel{});
 
 TEST(MainWindowPorts, PortWithTheWordShownWritesNothing) {
   PanelHarness h({0, 1});
@@ -356,30 +380,42 @@ TEST(MainWindowPorts, DebounceSelectionWritesThePortsCode) {
   EXPECT_EQ(h.main().cboDebounce[0].list_index(), 0);
 }
 
-TEST(MainWindowPorts, OutputBoxesWriteTheirPointInEitherMode) {
-  struct Case {
-    std::size_t point;
-    const char* written;
-  };
-  const Case cases[] = {
-      {23, "1, 2, 7"},  // "OUT 27"
-      {40, "1, 5, 0"},  // "OUT 50"
-      {0, "1, 0, 0"},
-      {47, "1, 5, 7"},
-  };
+struct OutputPoint {
+  std::size_t point;
+  const char* written;
+};
+
+std::string row_label(const OutputPoint& row) {
+  return "Point" + std::to_string(row.point);
+}
+void PrintTo(const OutputPoint& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const OutputPoint kOutputPoints[] = {
+    {23, "1, 2, 7"},  // "OUT 27"
+    {40, "1, 5, 0"},  // "OUT 50"
+    {0, "1, 0, 0"},
+    {47, "1, 5, 7"},
+};
+
+class OutputBox : public ::testing::TestWithParam<OutputPoint> {};
+
+TEST_P(OutputBox, WritesItsPointInEitherMode) {
+  const OutputPoint& c = GetParam();
   PanelHarness h({0, 1});
   ASSERT_TRUE(h.start());
   h.main().port(0);  // all input mode: the boxes read "Reg …" and still write
   h.take_calls();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.point);
-    h.main().OutP[c.point].user_click();
-    h.main().OutP[c.point].user_click();
-    EXPECT_THAT(h.take_calls(),
-                ElementsAre(call("QL60258_point_set", std::string(c.written) + ", 1"),
-                            call("QL60258_point_set", std::string(c.written) + ", 0")));
-  }
+  h.main().OutP[c.point].user_click();
+  h.main().OutP[c.point].user_click();
+  EXPECT_THAT(h.take_calls(),
+              ElementsAre(call("QL60258_point_set", std::string(c.written) + ", 1"),
+                          call("QL60258_point_set", std::string(c.written) + ", 0")));
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindowPorts, OutputBox, ::testing::ValuesIn(kOutputPoints),
+                         test::RowLabel{});
 
 TEST(MainWindowPorts, InputBoxesIgnoreClicks) {
   PanelHarness h({0, 1});
@@ -395,32 +431,43 @@ TEST(MainWindowPorts, InputBoxesIgnoreClicks) {
 
 // ---- The end of the program
 
-TEST(MainWindowQuit, EveryWayOutClosesTheDriverOnceAndEnds) {
-  struct Case {
-    const char* way;
-    void (*quit)(PanelHarness&);
-  };
-  const Case cases[] = {
-      {"Quit menu entry", [](PanelHarness& h) { h.main().Quit.user_click(); }},
-      {"exit button", [](PanelHarness& h) { h.main().exit.user_click(); }},
-      {"close box", [](PanelHarness& h) { h.main().user_close(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.way);
-    PanelHarness h({0, 1});
-    ASSERT_TRUE(h.start());
-    h.take_calls();
+struct WayOut {
+  const char* way;
+  void (*quit)(PanelHarness&);
+};
 
-    c.quit(h);
-
-    EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_close", "")));
-    EXPECT_TRUE(h.runtime.ended());
-    EXPECT_EQ(h.runtime.exit_code(), 0);
-    h.advance(1000);
-    h.main().OutP[0].user_click();
-    EXPECT_THAT(h.take_calls(), IsEmpty());
-  }
+std::string row_label(const WayOut& row) {
+  return test::row_name(row.way);
 }
+void PrintTo(const WayOut& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const WayOut kWayOuts[] = {
+    {"Quit menu entry", [](PanelHarness& h) { h.main().Quit.user_click(); }},
+    {"exit button", [](PanelHarness& h) { h.main().exit.user_click(); }},
+    {"close box", [](PanelHarness& h) { h.main().user_close(); }},
+};
+
+class Quit : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(Quit, ClosesTheDriverOnceAndEnds) {
+  const WayOut& c = GetParam();
+  PanelHarness h({0, 1});
+  ASSERT_TRUE(h.start());
+  h.take_calls();
+
+  c.quit(h);
+
+  EXPECT_THAT(h.take_calls(), ElementsAre(call("QL60258_close", "")));
+  EXPECT_TRUE(h.runtime.ended());
+  EXPECT_EQ(h.runtime.exit_code(), 0);
+  h.advance(1000);
+  h.main().OutP[0].user_click();
+  EXPECT_THAT(h.take_calls(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowQuit, Quit, ::testing::ValuesIn(kWayOuts), test::RowLabel{});
 
 TEST(MainWindowMenu, ShowsTheOtherWindowsWithoutLoadingThemAgain) {
   PanelHarness h({0, 1});

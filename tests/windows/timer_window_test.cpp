@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "simulator/status_codes.h"
 #include "tests/support/panel_harness.h"
+#include "tests/support/row_names.h"
 
 namespace ql {
 namespace {
@@ -59,6 +61,28 @@ const char* boxes_name(Boxes boxes) {
   return "";
 }
 
+// Row names: a number or a text spelt out, and the boxes ticked ("Minus1_Tc1AndEnableIrq").
+std::string number(std::int64_t value) {
+  return test::spelled(std::to_string(value));
+}
+std::string text_with(std::string_view text, Boxes boxes) {
+  return test::spelled(text) + "_" + test::row_name(boxes_name(boxes));
+}
+std::string number_with(std::int64_t value, Boxes boxes) {
+  return number(value) + "_" + test::row_name(boxes_name(boxes));
+}
+std::string register_name(int reg) {
+  switch (reg) {
+    case kTcControl:
+      return "TcControl";
+    case kTcPreload:
+      return "Preload";
+    case kTcTimer:
+      return "Timer";
+  }
+  return "Register" + number(reg);
+}
+
 class TimerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,6 +125,13 @@ struct SetTimerCase {
   std::string box_after;
 };
 
+std::string row_label(const SetTimerCase& row) {
+  return text_with(row.text, row.boxes);
+}
+void PrintTo(const SetTimerCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
 std::vector<SetTimerCase> set_timer_cases() {
   const std::string warning(tw::kPreloadWarning);
   const std::string below(tw::kBelowZero);
@@ -140,20 +171,23 @@ std::vector<SetTimerCase> set_timer_cases() {
   return cases;
 }
 
-TEST_F(TimerWindowTest, SetTimerWritesChecksOrRefusesThePreloadBox) {
-  for (const SetTimerCase& c : set_timer_cases()) {
-    SCOPED_TRACE("'" + c.text + "' with " + boxes_name(c.boxes));
-    tick(c.boxes);
-    h.global.last_status = 42;
-    h.timer().reload_value0.user_edit(c.text);
-    h.timer().Cmd_set0.user_click();
-    EXPECT_THAT(h.take_calls(), ElementsAreArray(c.calls));
-    EXPECT_THAT(h.take_messages(), ElementsAreArray(c.messages));
-    EXPECT_EQ(h.timer().reload_value0.text_now(), c.box_after);
-    // The write is reported, never stored.
-    EXPECT_EQ(h.global.last_status.load(), 42);
-  }
+class SetTimer : public TimerWindowTest, public ::testing::WithParamInterface<SetTimerCase> {};
+
+TEST_P(SetTimer, WritesChecksOrRefusesThePreloadBox) {
+  const SetTimerCase& c = GetParam();
+  tick(c.boxes);
+  h.global.last_status = 42;
+  h.timer().reload_value0.user_edit(c.text);
+  h.timer().Cmd_set0.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAreArray(c.calls));
+  EXPECT_THAT(h.take_messages(), ElementsAreArray(c.messages));
+  EXPECT_EQ(h.timer().reload_value0.text_now(), c.box_after);
+  // The write is reported, never stored.
+  EXPECT_EQ(h.global.last_status.load(), 42);
 }
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, SetTimer, ::testing::ValuesIn(set_timer_cases()),
+                         test::RowLabel{});
 
 TEST_F(TimerWindowTest, SetTimerReportsARefusedWriteOnTheMainWindow) {
   h.backdoor().fail("QL60258_timer_set", 6);
@@ -215,31 +249,44 @@ TEST_F(TimerWindowTest, FollowsCardNoNotTheSelectorText) {
 
 // ---- Enter in the preload box
 
-TEST_F(TimerWindowTest, EnterInThePreloadBoxBehavesAsSetTimer) {
-  struct Case {
-    std::string text;
-    Boxes boxes;
-  };
-  const Case cases[] = {{"70000", Boxes::None},      {"-1", Boxes::None},
-                        {"4294967296", Boxes::None}, {"65535", Boxes::Both},
-                        {"4294967295", Boxes::Both}, {"", Boxes::MaskOnly}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("'" + c.text + "' with " + boxes_name(c.boxes));
-    tick(c.boxes);
+struct EnterCase {
+  std::string text;
+  Boxes boxes;
+};
 
-    h.timer().reload_value0.user_edit(c.text);
-    h.timer().Cmd_set0.user_click();
-    const std::vector<std::string> button_calls = h.take_calls();
-    const std::vector<std::string> button_messages = h.take_messages();
-    const std::string button_box = h.timer().reload_value0.text_now();
-
-    h.timer().reload_value0.user_edit(c.text);
-    EXPECT_TRUE(h.timer().reload_value0.user_key(rt::kKeyEnter)) << "Enter is not consumed";
-    EXPECT_THAT(h.take_calls(), ElementsAreArray(button_calls));
-    EXPECT_THAT(h.take_messages(), ElementsAreArray(button_messages));
-    EXPECT_EQ(h.timer().reload_value0.text_now(), button_box);
-  }
+std::string row_label(const EnterCase& row) {
+  return text_with(row.text, row.boxes);
 }
+void PrintTo(const EnterCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class EnterInThePreloadBox : public TimerWindowTest,
+                             public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterInThePreloadBox, BehavesAsSetTimer) {
+  const EnterCase& c = GetParam();
+  tick(c.boxes);
+
+  h.timer().reload_value0.user_edit(c.text);
+  h.timer().Cmd_set0.user_click();
+  const std::vector<std::string> button_calls = h.take_calls();
+  const std::vector<std::string> button_messages = h.take_messages();
+  const std::string button_box = h.timer().reload_value0.text_now();
+
+  h.timer().reload_value0.user_edit(c.text);
+  EXPECT_TRUE(h.timer().reload_value0.user_key(rt::kKeyEnter)) << "Enter is not consumed";
+  EXPECT_THAT(h.take_calls(), ElementsAreArray(button_calls));
+  EXPECT_THAT(h.take_messages(), ElementsAreArray(button_messages));
+  EXPECT_EQ(h.timer().reload_value0.text_now(), button_box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimerWindow, EnterInThePreloadBox,
+    ::testing::Values(EnterCase{"70000", Boxes::None}, EnterCase{"-1", Boxes::None},
+                      EnterCase{"4294967296", Boxes::None}, EnterCase{"65535", Boxes::Both},
+                      EnterCase{"4294967295", Boxes::Both}, EnterCase{"", Boxes::MaskOnly}),
+    test::RowLabel{});
 
 TEST_F(TimerWindowTest, TypingIntoThePreloadBoxWritesOnlyOnEnter) {
   h.timer().reload_value0.user_edit("");
@@ -260,35 +307,46 @@ TEST_F(TimerWindowTest, TypingIntoThePreloadBoxWritesOnlyOnEnter) {
 
 // ---- Start, Stop, Clear
 
-TEST_F(TimerWindowTest, StartTestsTheTimeConstantTheCardHolds) {
-  struct Case {
-    std::int32_t preload;
-    Boxes boxes;
-    bool started;
-  };
-  const Case cases[] = {
-      {65535, Boxes::Both, false},  {65536, Boxes::Both, true}, {-1, Boxes::Both, true},
-      {0, Boxes::Both, false},      {65535, Boxes::None, true}, {0, Boxes::MaskOnly, true},
-      {0, Boxes::EnableOnly, true}, {-1, Boxes::None, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.preload) + " with " + boxes_name(c.boxes));
-    h.sim.QL60258_timer_stop(kCard);
-    card_register(kTcPreload, c.preload);
-    tick(c.boxes);
-    // A text typed but not set plays no part.
-    h.timer().reload_value0.user_edit(c.started ? "0" : "4294967295");
+struct StartCase {
+  std::int32_t preload;
+  Boxes boxes;
+  bool started;
+};
 
-    h.timer().start_tc.user_click();
-    std::vector<std::string> expected = {tc_read(kTcPreload, c.preload)};
-    if (c.started) expected.push_back(call("QL60258_timer_start", "1"));
-    EXPECT_THAT(h.take_calls(), ElementsAreArray(expected));
-    EXPECT_THAT(h.take_messages(),
-                c.started ? std::vector<std::string>{}
-                          : std::vector<std::string>{std::string(tw::kPreloadWarning)});
-    EXPECT_EQ(card().timer_running, c.started);
-  }
+std::string row_label(const StartCase& row) {
+  return "Preload" + number_with(row.preload, row.boxes);
 }
+void PrintTo(const StartCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class Start : public TimerWindowTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(Start, TestsTheTimeConstantTheCardHolds) {
+  const StartCase& c = GetParam();
+  h.sim.QL60258_timer_stop(kCard);
+  card_register(kTcPreload, c.preload);
+  tick(c.boxes);
+  // A text typed but not set plays no part.
+  h.timer().reload_value0.user_edit(c.started ? "0" : "4294967295");
+
+  h.timer().start_tc.user_click();
+  std::vector<std::string> expected = {tc_read(kTcPreload, c.preload)};
+  if (c.started) expected.push_back(call("QL60258_timer_start", "1"));
+  EXPECT_THAT(h.take_calls(), ElementsAreArray(expected));
+  EXPECT_THAT(h.take_messages(), c.started
+                                     ? std::vector<std::string>{}
+                                     : std::vector<std::string>{std::string(tw::kPreloadWarning)});
+  EXPECT_EQ(card().timer_running, c.started);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimerWindow, Start,
+    ::testing::Values(StartCase{65535, Boxes::Both, false}, StartCase{65536, Boxes::Both, true},
+                      StartCase{-1, Boxes::Both, true}, StartCase{0, Boxes::Both, false},
+                      StartCase{65535, Boxes::None, true}, StartCase{0, Boxes::MaskOnly, true},
+                      StartCase{0, Boxes::EnableOnly, true}, StartCase{-1, Boxes::None, true}),
+    test::RowLabel{});
 
 TEST_F(TimerWindowTest, StartStoresTheReadAndReportsTheStart) {
   // The read's status is stored only: the main window shows nothing for it.
@@ -355,41 +413,54 @@ TEST_F(TimerWindowTest, ClearMakesBothCallsWhateverTheFirstReturns) {
 
 // ---- Counter monitor
 
-TEST_F(TimerWindowTest, MonitorShowsTheTcInterruptCount) {
-  for (std::int32_t count : {0, 12, -3}) {
-    SCOPED_TRACE(count);
-    h.global.tc_irq_count[kCard] = count;
-    h.advance(100);
-    EXPECT_EQ(h.timer().TC_label.caption_now(),
-              std::string("TC Counter : ") + (count < 0 ? "" : " ") + std::to_string(count));
-  }
+class MonitorCount : public TimerWindowTest, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(MonitorCount, ShowsTheTcInterruptCount) {
+  const std::int32_t count = GetParam();
+  h.global.tc_irq_count[kCard] = count;
+  h.advance(100);
+  EXPECT_EQ(h.timer().TC_label.caption_now(),
+            std::string("TC Counter : ") + (count < 0 ? "" : " ") + std::to_string(count));
 }
 
-TEST_F(TimerWindowTest, MonitorShowsTheCounterAndThePeriod) {
-  struct Case {
-    std::int32_t counter;
-    std::int32_t preload;
-    std::string counter_text;
-    std::string period_text;
-  };
-  const Case cases[] = {
-      {0, 0, "0", "T =0.0000S"},
-      {-1, 65536, "4294967295", "T =0.0655S"},
-      {123456, -1, "123456", "T =4294.9673S"},
-      {-2147483647 - 1, 999999, "2147483648", "T =1.0000S"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.counter_text + " / " + c.period_text);
-    card_register(kTcTimer, c.counter);
-    card_register(kTcPreload, c.preload);
-    settle();
-    h.advance(100);
-    EXPECT_THAT(h.take_calls("QL60258_TC_read"),
-                ElementsAre(tc_read(kTcTimer, c.counter), tc_read(kTcPreload, c.preload)));
-    EXPECT_EQ(h.timer().Txt_current0.caption_now(), c.counter_text);
-    EXPECT_EQ(h.timer().t.caption_now(), c.period_text);
-  }
+INSTANTIATE_TEST_SUITE_P(TimerWindow, MonitorCount, ::testing::Values(0, 12, -3),
+                         [](const auto& row) { return "Count" + number(row.param); });
+
+struct MonitorCase {
+  std::int32_t counter;
+  std::int32_t preload;
+  std::string counter_text;
+  std::string period_text;
+};
+
+std::string row_label(const MonitorCase& row) {
+  return "Counter" + number(row.counter) + "_Preload" + number(row.preload);
 }
+void PrintTo(const MonitorCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class Monitor : public TimerWindowTest, public ::testing::WithParamInterface<MonitorCase> {};
+
+TEST_P(Monitor, ShowsTheCounterAndThePeriod) {
+  const MonitorCase& c = GetParam();
+  card_register(kTcTimer, c.counter);
+  card_register(kTcPreload, c.preload);
+  settle();
+  h.advance(100);
+  EXPECT_THAT(h.take_calls("QL60258_TC_read"),
+              ElementsAre(tc_read(kTcTimer, c.counter), tc_read(kTcPreload, c.preload)));
+  EXPECT_EQ(h.timer().Txt_current0.caption_now(), c.counter_text);
+  EXPECT_EQ(h.timer().t.caption_now(), c.period_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, Monitor,
+                         ::testing::Values(MonitorCase{0, 0, "0", "T =0.0000S"},
+                                           MonitorCase{-1, 65536, "4294967295", "T =0.0655S"},
+                                           MonitorCase{123456, -1, "123456", "T =4294.9673S"},
+                                           MonitorCase{-2147483647 - 1, 999999, "2147483648",
+                                                       "T =1.0000S"}),
+                         test::RowLabel{});
 
 TEST_F(TimerWindowTest, MonitorReportsFailedReadsAndShowsTheUntouchedZero) {
   card_register(kTcTimer, 500);
@@ -421,35 +492,43 @@ TEST_F(TimerWindowTest, MonitorTicksEvery100MsAlsoWhileHidden) {
 
 // ---- Read_TC
 
-TEST_F(TimerWindowTest, ReadTcShowsTheChosenRegister) {
-  struct Case {
-    int reg;
-    std::string value_text;
-    bool preload_box_follows;
-  };
+struct ReadTcCase {
+  int reg;
+  std::int32_t read;
+  std::string value_text;
+  bool preload_box_follows;
+};
+
+std::string row_label(const ReadTcCase& row) {
+  return register_name(row.reg);
+}
+void PrintTo(const ReadTcCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class ReadTc : public TimerWindowTest, public ::testing::WithParamInterface<ReadTcCase> {};
+
+TEST_P(ReadTc, ShowsTheChosenRegister) {
+  const ReadTcCase& c = GetParam();
   card_register(kTcPreload, -1);
   card_register(kTcTimer, 654321);
   h.sim.QL60258_timer_start(kCard);  // TC_CONTROL reads 1; no time passes, so the count stays
-  const Case cases[] = {
-      {kTcControl, "1", false},
-      {kTcPreload, "4294967295", true},
-      {kTcTimer, "654321", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.reg);
-    h.timer().reload_value0.user_edit("777");
-    h.global.last_status = 42;
-    settle();
-    h.timer().set_tc.user_select(c.reg);
-    h.timer().com_read_tc.user_click();
-    EXPECT_THAT(h.take_calls(), ElementsAre(tc_read(c.reg, c.reg == kTcControl   ? 1
-                                                           : c.reg == kTcPreload ? -1
-                                                                                 : 654321)));
-    EXPECT_EQ(h.timer().text_tc_data.text_now(), c.value_text);
-    EXPECT_EQ(h.timer().reload_value0.text_now(), c.preload_box_follows ? c.value_text : "777");
-    EXPECT_EQ(h.global.last_status.load(), 42);
-  }
+  h.timer().reload_value0.user_edit("777");
+  h.global.last_status = 42;
+  settle();
+  h.timer().set_tc.user_select(c.reg);
+  h.timer().com_read_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(tc_read(c.reg, c.read)));
+  EXPECT_EQ(h.timer().text_tc_data.text_now(), c.value_text);
+  EXPECT_EQ(h.timer().reload_value0.text_now(), c.preload_box_follows ? c.value_text : "777");
+  EXPECT_EQ(h.global.last_status.load(), 42);
 }
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, ReadTc,
+                         ::testing::Values(ReadTcCase{kTcControl, 1, "1", false},
+                                           ReadTcCase{kTcPreload, -1, "4294967295", true},
+                                           ReadTcCase{kTcTimer, 654321, "654321", false}),
+                         test::RowLabel{});
 
 TEST_F(TimerWindowTest, ReadTcReportsAFailureAndShowsTheUntouchedZero) {
   card_register(kTcPreload, 70000);
@@ -474,6 +553,13 @@ struct SetTcCase {
   std::vector<std::string> messages;
   std::string preload_box_after;  // the preload box starts at "777"
 };
+
+std::string row_label(const SetTcCase& row) {
+  return register_name(row.reg) + "_" + text_with(row.text, row.boxes);
+}
+void PrintTo(const SetTcCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
 
 std::vector<SetTcCase> set_tc_cases() {
   const std::string above_one(tw::kTcControlAboveOne);
@@ -515,21 +601,22 @@ std::vector<SetTcCase> set_tc_cases() {
   };
 }
 
-TEST_F(TimerWindowTest, SetTcWritesTheChosenRegisterOrRefuses) {
-  for (const SetTcCase& c : set_tc_cases()) {
-    SCOPED_TRACE("register " + std::to_string(c.reg) + " '" + c.text + "' with " +
-                 boxes_name(c.boxes));
-    tick(c.boxes);
-    h.timer().set_tc.user_select(c.reg);
-    h.timer().reload_value0.user_edit("777");
-    h.timer().text_tc_data.user_edit(c.text);
-    h.timer().com_set_tc.user_click();
-    EXPECT_THAT(h.take_calls(), ElementsAreArray(c.calls));
-    EXPECT_THAT(h.take_messages(), ElementsAreArray(c.messages));
-    EXPECT_EQ(h.timer().reload_value0.text_now(), c.preload_box_after);
-    EXPECT_EQ(h.timer().text_tc_data.text_now(), c.text);
-  }
+class SetTc : public TimerWindowTest, public ::testing::WithParamInterface<SetTcCase> {};
+
+TEST_P(SetTc, WritesTheChosenRegisterOrRefuses) {
+  const SetTcCase& c = GetParam();
+  tick(c.boxes);
+  h.timer().set_tc.user_select(c.reg);
+  h.timer().reload_value0.user_edit("777");
+  h.timer().text_tc_data.user_edit(c.text);
+  h.timer().com_set_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAreArray(c.calls));
+  EXPECT_THAT(h.take_messages(), ElementsAreArray(c.messages));
+  EXPECT_EQ(h.timer().reload_value0.text_now(), c.preload_box_after);
+  EXPECT_EQ(h.timer().text_tc_data.text_now(), c.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, SetTc, ::testing::ValuesIn(set_tc_cases()), test::RowLabel{});
 
 TEST_F(TimerWindowTest, SetTcControlStartsAndStopsTheTimer) {
   h.timer().set_tc.user_select(kTcControl);
@@ -541,18 +628,21 @@ TEST_F(TimerWindowTest, SetTcControlStartsAndStopsTheTimer) {
   EXPECT_FALSE(card().timer_running);
 }
 
-TEST_F(TimerWindowTest, SetTcStoresAndReportsTheRegisterWrites) {
-  for (int reg : {kTcControl, kTcTimer}) {
-    SCOPED_TRACE(reg);
-    h.timer().set_tc.user_select(reg);
-    h.timer().text_tc_data.user_edit("1");
-    h.backdoor().fail("QL60258_TC_set", 3 + reg);
-    h.timer().com_set_tc.user_click();
-    EXPECT_THAT(h.take_calls(), ElementsAre(tc_set(reg, 1, 3 + reg)));
-    EXPECT_EQ(h.global.last_status.load(), 3 + reg);
-    EXPECT_EQ(main_error(), error_text_of(3 + reg));
-  }
+class SetTcWrite : public TimerWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SetTcWrite, StoresAndReportsTheStatus) {
+  const int reg = GetParam();
+  h.timer().set_tc.user_select(reg);
+  h.timer().text_tc_data.user_edit("1");
+  h.backdoor().fail("QL60258_TC_set", 3 + reg);
+  h.timer().com_set_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(tc_set(reg, 1, 3 + reg)));
+  EXPECT_EQ(h.global.last_status.load(), 3 + reg);
+  EXPECT_EQ(main_error(), error_text_of(3 + reg));
 }
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, SetTcWrite, ::testing::Values(kTcControl, kTcTimer),
+                         [](const auto& row) { return register_name(row.param); });
 
 TEST_F(TimerWindowTest, SetTcTimerLoadsTheRunningCounter) {
   h.timer().set_tc.user_select(kTcTimer);
@@ -565,36 +655,44 @@ TEST_F(TimerWindowTest, SetTcTimerLoadsTheRunningCounter) {
 
 // ---- Creation and lifecycle
 
-TEST(TimerWindowCreation, LoadSelectsTcControlAndReadsThePreload) {
-  struct Case {
-    std::int32_t preload;
-    Status32 read_fault;  // 0: the read succeeds
-    std::string box;
-  };
-  const Case cases[] = {
-      {65536, 0, "65536"},
-      {-1, 0, "4294967295"},
-      {0, 0, "0"},
-      {70000, 4, "0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.preload) + " fault " + std::to_string(c.read_fault));
-    PanelHarness h({0, 1});
-    ASSERT_EQ(h.sim.QL60258_initial(), sim::kSuccess);
-    ASSERT_EQ(h.sim.QL60258_TC_set(kCard, kTcPreload, c.preload), sim::kSuccess);
-    if (c.read_fault != 0) h.backdoor().fail("QL60258_TC_read", c.read_fault);
-    ASSERT_TRUE(h.start());
+struct LoadCase {
+  std::int32_t preload;
+  Status32 read_fault;  // 0: the read succeeds
+  std::string box;
+};
 
-    EXPECT_THAT(h.take_calls("QL60258_TC_read"),
-                ElementsAre(tc_read(kTcPreload, c.read_fault != 0 ? 0 : c.preload, c.read_fault)));
-    EXPECT_TRUE(h.timer().created());
-    EXPECT_FALSE(h.timer().visible());
-    EXPECT_EQ(h.timer().set_tc.list_index_now(), kTcControl);
-    EXPECT_EQ(h.timer().reload_value0.text_now(), c.box);
-    EXPECT_EQ(h.main().error.caption_now(), c.read_fault != 0 ? error_text_of(c.read_fault) : "0");
-    EXPECT_THAT(h.take_messages(), IsEmpty());
-  }
+std::string row_label(const LoadCase& row) {
+  return "Preload" + number(row.preload) + "_Fault" + number(row.read_fault);
 }
+void PrintTo(const LoadCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class TimerWindowLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(TimerWindowLoad, SelectsTcControlAndReadsThePreload) {
+  const LoadCase& c = GetParam();
+  PanelHarness h({0, 1});
+  ASSERT_EQ(h.sim.QL60258_initial(), sim::kSuccess);
+  ASSERT_EQ(h.sim.QL60258_TC_set(kCard, kTcPreload, c.preload), sim::kSuccess);
+  if (c.read_fault != 0) h.backdoor().fail("QL60258_TC_read", c.read_fault);
+  ASSERT_TRUE(h.start());
+
+  EXPECT_THAT(h.take_calls("QL60258_TC_read"),
+              ElementsAre(tc_read(kTcPreload, c.read_fault != 0 ? 0 : c.preload, c.read_fault)));
+  EXPECT_TRUE(h.timer().created());
+  EXPECT_FALSE(h.timer().visible());
+  EXPECT_EQ(h.timer().set_tc.list_index_now(), kTcControl);
+  EXPECT_EQ(h.timer().reload_value0.text_now(), c.box);
+  EXPECT_EQ(h.main().error.caption_now(), c.read_fault != 0 ? error_text_of(c.read_fault) : "0");
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TimerWindowCreation, TimerWindowLoad,
+                         ::testing::Values(LoadCase{65536, 0, "65536"},
+                                           LoadCase{-1, 0, "4294967295"}, LoadCase{0, 0, "0"},
+                                           LoadCase{70000, 4, "0"}),
+                         test::RowLabel{});
 
 TEST(TimerWindowCreation, StartsWithTheLayoutTexts) {
   PanelHarness h({0, 1});
