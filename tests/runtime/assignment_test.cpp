@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/runtime/runtime_test_support.h"
+#include "tests/support/row_names.h"
 
 namespace ql::rt {
 namespace {
@@ -40,35 +41,49 @@ class AssignmentTest : public test::RuntimeTest {
   SettingsWindow window{runtime, log};
 };
 
-TEST_F(AssignmentTest, CheckBoxRunsClickOnlyWhenTheValueChanges) {
-  struct Case {
-    int before;
-    int assigned;
-    bool runs_click;
-  };
-  const Case cases[] = {
-      {0, 1, true}, {1, 0, true}, {0, 2, true}, {2, 1, true}, {0, 0, false}, {1, 1, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.assigned));
-    window.first.set_value(c.before);
-    log.clear();
+struct BoxAssignment {
+  int before;
+  int assigned;
+  bool runs_click;
+};
 
-    ASSERT_TRUE(run_event([&] {
-      log.push_back("before");
-      window.first.set_value(c.assigned);
-      log.push_back("after");
-    }));
+std::string row_label(const BoxAssignment& row) {
+  return "From" + test::spelled(std::to_string(row.before)) + "To" +
+         test::spelled(std::to_string(row.assigned));
+}
+void PrintTo(const BoxAssignment& row, std::ostream* out) {
+  *out << row_label(row);
+}
 
-    EXPECT_EQ(window.first.value(), c.assigned);
-    if (c.runs_click) {
-      const std::string click = "first.Click value=" + std::to_string(c.assigned);
-      EXPECT_THAT(log, ElementsAre("before", click, "after"));
-    } else {
-      EXPECT_THAT(log, ElementsAre("before", "after"));
-    }
+const BoxAssignment kBoxAssignments[] = {
+    {0, 1, true}, {1, 0, true}, {0, 2, true}, {2, 1, true}, {0, 0, false}, {1, 1, false},
+};
+
+class CheckBoxAssignment : public AssignmentTest,
+                           public ::testing::WithParamInterface<BoxAssignment> {};
+
+TEST_P(CheckBoxAssignment, RunsClickOnlyWhenTheValueChanges) {
+  const BoxAssignment& c = GetParam();
+  window.first.set_value(c.before);
+  log.clear();
+
+  ASSERT_TRUE(run_event([&] {
+    log.push_back("before");
+    window.first.set_value(c.assigned);
+    log.push_back("after");
+  }));
+
+  EXPECT_EQ(window.first.value(), c.assigned);
+  if (c.runs_click) {
+    const std::string click = "first.Click value=" + std::to_string(c.assigned);
+    EXPECT_THAT(log, ElementsAre("before", click, "after"));
+  } else {
+    EXPECT_THAT(log, ElementsAre("before", "after"));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Assignment, CheckBoxAssignment, ::testing::ValuesIn(kBoxAssignments),
+                         test::RowLabel{});
 
 TEST_F(AssignmentTest, ClicksSetOffByClicksRunNestedInsideTheirCaller) {
   window.first.on_click = [this] {
@@ -83,42 +98,56 @@ TEST_F(AssignmentTest, ClicksSetOffByClicksRunNestedInsideTheirCaller) {
       log, ElementsAre("first.Click begins", "second.Click value=1", "first.Click ends, second=1"));
 }
 
-TEST_F(AssignmentTest, ListSelectorRunsClickOnlyWhenTheEntryChanges) {
-  struct Case {
-    int before;
-    int assigned;
-    bool runs_click;
-  };
-  const Case cases[] = {
-      {-1, 0, true},
-      {0, 2, true},
-      {2, -1, true},
-      // Re-selecting the entry already selected runs nothing.
-      {1, 1, false},
-      {-1, -1, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.assigned));
-    ASSERT_TRUE(window.mode.set_list_index(c.before));
-    log.clear();
+struct EntryAssignment {
+  int before;
+  int assigned;
+  bool runs_click;
+};
 
-    bool accepted = false;
-    ASSERT_TRUE(run_event([&] {
-      log.push_back("before");
-      accepted = window.mode.set_list_index(c.assigned);
-      log.push_back("after");
-    }));
+std::string row_label(const EntryAssignment& row) {
+  return "From" + test::spelled(std::to_string(row.before)) + "To" +
+         test::spelled(std::to_string(row.assigned));
+}
+void PrintTo(const EntryAssignment& row, std::ostream* out) {
+  *out << row_label(row);
+}
 
-    EXPECT_TRUE(accepted);
-    EXPECT_EQ(window.mode.list_index(), c.assigned);
-    if (c.runs_click) {
-      const std::string click = "mode.Click index=" + std::to_string(c.assigned);
-      EXPECT_THAT(log, ElementsAre("before", click, "after"));
-    } else {
-      EXPECT_THAT(log, ElementsAre("before", "after"));
-    }
+const EntryAssignment kEntryAssignments[] = {
+    {-1, 0, true},
+    {0, 2, true},
+    {2, -1, true},
+    // Re-selecting the entry already selected runs nothing.
+    {1, 1, false},
+    {-1, -1, false},
+};
+
+class ListSelectorAssignment : public AssignmentTest,
+                               public ::testing::WithParamInterface<EntryAssignment> {};
+
+TEST_P(ListSelectorAssignment, RunsClickOnlyWhenTheEntryChanges) {
+  const EntryAssignment& c = GetParam();
+  ASSERT_TRUE(window.mode.set_list_index(c.before));
+  log.clear();
+
+  bool accepted = false;
+  ASSERT_TRUE(run_event([&] {
+    log.push_back("before");
+    accepted = window.mode.set_list_index(c.assigned);
+    log.push_back("after");
+  }));
+
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(window.mode.list_index(), c.assigned);
+  if (c.runs_click) {
+    const std::string click = "mode.Click index=" + std::to_string(c.assigned);
+    EXPECT_THAT(log, ElementsAre("before", click, "after"));
+  } else {
+    EXPECT_THAT(log, ElementsAre("before", "after"));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Assignment, ListSelectorAssignment, ::testing::ValuesIn(kEntryAssignments),
+                         test::RowLabel{});
 
 TEST_F(AssignmentTest, ListSelectorRefusesAnIndexOutsideItsEntries) {
   ASSERT_TRUE(window.mode.set_list_index(1));

@@ -31,21 +31,24 @@ class StatusWindow : public ProbeWindow {
 
 class CheckBoxStyleTest : public test::RuntimeTest {};
 
-TEST_F(CheckBoxStyleTest, IndicatorIgnoresTheUsersClicks) {
-  for (const int start : {0, 1}) {
-    SCOPED_TRACE(start);
-    log.clear();
-    StatusWindow window{runtime, log, {.push_button = false, .indicator = true}};
-    window.box.set_value(start);
-    log.clear();
+class Indicator : public CheckBoxStyleTest, public ::testing::WithParamInterface<int> {};
 
-    window.box.user_click();
-    window.box.user_set_value(1 - start);
+TEST_P(Indicator, IgnoresTheUsersClicks) {
+  const int start = GetParam();
+  log.clear();
+  StatusWindow window{runtime, log, {.push_button = false, .indicator = true}};
+  window.box.set_value(start);
+  log.clear();
 
-    EXPECT_EQ(window.box.value(), start);
-    EXPECT_THAT(log, IsEmpty());
-  }
+  window.box.user_click();
+  window.box.user_set_value(1 - start);
+
+  EXPECT_EQ(window.box.value(), start);
+  EXPECT_THAT(log, IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CheckBoxStyle, Indicator, ::testing::Values(0, 1),
+                         [](const auto& row) { return "Value" + std::to_string(row.param); });
 
 TEST_F(CheckBoxStyleTest, IndicatorFollowsTheProgramAndStillTakesKeys) {
   StatusWindow window{runtime, log, {.push_button = false, .indicator = true}};
@@ -59,25 +62,28 @@ TEST_F(CheckBoxStyleTest, IndicatorFollowsTheProgramAndStillTakesKeys) {
   EXPECT_THAT(log, ElementsAre("Click value=1", "KeyPress 97"));
 }
 
-TEST_F(CheckBoxStyleTest, PushButtonAndPlainBoxesToggleAlike) {
-  for (const bool push_button : {false, true}) {
-    SCOPED_TRACE(push_button ? "push button" : "plain");
-    log.clear();
-    StatusWindow window{runtime, log, {.push_button = push_button, .indicator = false}};
-    window.touch();
-    log.clear();
+class ToggleBox : public CheckBoxStyleTest, public ::testing::WithParamInterface<bool> {};
 
-    window.box.user_click();
-    window.box.user_click();
-    window.box.user_set_value(1);
-    window.box.user_set_value(1);  // already set: nothing runs
-    window.box.set_value(0);
+TEST_P(ToggleBox, TogglesAlikeDrawnAsAPushButtonOrPlain) {
+  const bool push_button = GetParam();
+  log.clear();
+  StatusWindow window{runtime, log, {.push_button = push_button, .indicator = false}};
+  window.touch();
+  log.clear();
 
-    EXPECT_EQ(window.box.value(), 0);
-    EXPECT_THAT(log,
-                ElementsAre("Click value=1", "Click value=0", "Click value=1", "Click value=0"));
-  }
+  window.box.user_click();
+  window.box.user_click();
+  window.box.user_set_value(1);
+  window.box.user_set_value(1);  // already set: nothing runs
+  window.box.set_value(0);
+
+  EXPECT_EQ(window.box.value(), 0);
+  EXPECT_THAT(log, ElementsAre("Click value=1", "Click value=0", "Click value=1", "Click value=0"));
 }
+
+INSTANTIATE_TEST_SUITE_P(CheckBoxStyle, ToggleBox, ::testing::Bool(), [](const auto& row) {
+  return row.param ? std::string("PushButton") : std::string("Plain");
+});
 
 }  // namespace
 }  // namespace ql::rt

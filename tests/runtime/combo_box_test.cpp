@@ -36,16 +36,19 @@ class ComboBoxTest : public test::RuntimeTest {
   CardWindow window{runtime, log};
 };
 
-TEST_F(ComboBoxTest, PickingAnEntryCopiesItsTextBeforeClickRuns) {
-  for (int index : {1, 2, 0}) {
-    SCOPED_TRACE(index);
-    log.clear();
-    window.cards.user_pick(index);
-    const std::string& entry = window.cards.items()[static_cast<std::size_t>(index)];
-    EXPECT_EQ(window.cards.text(), entry);
-    EXPECT_THAT(log, ElementsAre("cards.Click text=" + entry));
-  }
+class PickedEntry : public ComboBoxTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PickedEntry, CopiesItsTextBeforeClickRuns) {
+  const int index = GetParam();
+  log.clear();
+  window.cards.user_pick(index);
+  const std::string& entry = window.cards.items()[static_cast<std::size_t>(index)];
+  EXPECT_EQ(window.cards.text(), entry);
+  EXPECT_THAT(log, ElementsAre("cards.Click text=" + entry));
 }
+
+INSTANTIATE_TEST_SUITE_P(ComboBox, PickedEntry, ::testing::Values(1, 2, 0),
+                         [](const auto& row) { return "Entry" + std::to_string(row.param); });
 
 TEST_F(ComboBoxTest, PickingTheEntryTheTextAlreadyShowsStillRunsClick) {
   window.cards.set_text("12");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/runtime/runtime_test_support.h"
+#include "tests/support/row_names.h"
 
 namespace ql::rt {
 namespace {
@@ -32,38 +33,49 @@ class EntryWindow : public ProbeWindow {
 
 class TextBoxTest : public test::RuntimeTest {};
 
-TEST_F(TextBoxTest, TypingRunsKeyPressPerCharacterAndInsertsWhatItAccepts) {
-  struct Case {
-    const char* typed;
-    int max_length;  // 0: no limit
-    const char* text;
-  };
-  const Case cases[] = {
-      {"123", 0, "123"},      {"1x2x", 0, "12"},  // a key set to 0 is discarded
-      {"12\n3", 0, "123"},                        // Enter runs KeyPress and inserts nothing
-      {"\r", 0, ""},                              // so does a carriage return
-      {"123456", 4, "1234"},                      // typing stops at the maximum length
-      {"12x345", 4, "1234"},                      // a discarded key does not count
-      {"ab\ncd\n", 3, "abc"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    EntryWindow window{runtime, log, c.max_length};
-    window.touch();
-    log.clear();
+struct Typing {
+  const char* typed;
+  int max_length;  // 0: no limit
+  const char* text;
+};
 
-    window.value.user_type(c.typed);
-
-    // KeyPress runs for every key typed, also those that end up not inserted.
-    std::vector<std::string> expected;
-    for (const char* key = c.typed; *key != '\0'; ++key) {
-      const int code = *key == '\n' ? kKeyEnter : static_cast<unsigned char>(*key);
-      expected.push_back("KeyPress " + std::to_string(code));
-    }
-    EXPECT_THAT(log, ElementsAreArray(expected));
-    EXPECT_EQ(window.value.text(), c.text);
-  }
+std::string row_label(const Typing& row) {
+  return "Typed" + test::spelled(row.typed) + "_Max" + std::to_string(row.max_length);
 }
+void PrintTo(const Typing& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const Typing kTypings[] = {
+    {"123", 0, "123"},      {"1x2x", 0, "12"},  // a key set to 0 is discarded
+    {"12\n3", 0, "123"},                        // Enter runs KeyPress and inserts nothing
+    {"\r", 0, ""},                              // so does a carriage return
+    {"123456", 4, "1234"},                      // typing stops at the maximum length
+    {"12x345", 4, "1234"},                      // a discarded key does not count
+    {"ab\ncd\n", 3, "abc"},
+};
+
+class TextBoxTyping : public TextBoxTest, public ::testing::WithParamInterface<Typing> {};
+
+TEST_P(TextBoxTyping, RunsKeyPressPerCharacterAndInsertsWhatItAccepts) {
+  const Typing& c = GetParam();
+  EntryWindow window{runtime, log, c.max_length};
+  window.touch();
+  log.clear();
+
+  window.value.user_type(c.typed);
+
+  // KeyPress runs for every key typed, also those that end up not inserted.
+  std::vector<std::string> expected;
+  for (const char* key = c.typed; *key != '\0'; ++key) {
+    const int code = *key == '\n' ? kKeyEnter : static_cast<unsigned char>(*key);
+    expected.push_back("KeyPress " + std::to_string(code));
+  }
+  EXPECT_THAT(log, ElementsAreArray(expected));
+  EXPECT_EQ(window.value.text(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBox, TextBoxTyping, ::testing::ValuesIn(kTypings), test::RowLabel{});
 
 TEST_F(TextBoxTest, UserKeyReportsWhetherTheHandlerKeptTheCharacter) {
   EntryWindow window{runtime, log, 0};

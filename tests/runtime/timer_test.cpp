@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tests/runtime/runtime_test_support.h"
+#include "tests/support/row_names.h"
 
 namespace ql::rt {
 namespace {
@@ -76,58 +77,78 @@ TEST_F(TimerTest, EnabledTimerStartsWithItsWindowAndNotBefore) {
                                      "slow@" + std::to_string(500 + kSlowMs)}));
 }
 
-TEST_F(TimerTest, TwoTimersTickInTimeOrderHoweverTimeIsAdvanced) {
-  constexpr std::int64_t kEnd = 1200;
+// Time advanced in steps of this many milliseconds; the first step covers the whole run at once.
+class TwoTimers : public TimerTest, public ::testing::WithParamInterface<std::int64_t> {
+ protected:
+  static constexpr std::int64_t kEnd = 1200;
+};
+
+TEST_P(TwoTimers, TickInTimeOrderHoweverTimeIsAdvanced) {
+  const std::int64_t step = GetParam();
   std::vector<std::string> expected;
   for (std::int64_t t = 1; t <= kEnd; ++t) {
     if (t % kFastMs == 0) expected.push_back("fast@" + std::to_string(t));
     if (t % kSlowMs == 0) expected.push_back("slow@" + std::to_string(t));
   }
 
-  for (const std::int64_t step : {kEnd, std::int64_t{1}, std::int64_t{90}, std::int64_t{400}}) {
-    SCOPED_TRACE("advancing by " + std::to_string(step));
-    TestBackend backend;
-    EventLog ticks;
-    ClockWindow clock_window{backend.runtime, ticks};
-    clock_window.now = [&] { return backend.clock.now_ms(); };
-    create(clock_window, ticks);
+  TestBackend backend;
+  EventLog ticks;
+  ClockWindow clock_window{backend.runtime, ticks};
+  clock_window.now = [&] { return backend.clock.now_ms(); };
+  create(clock_window, ticks);
 
-    for (std::int64_t done = 0; done < kEnd; done += step) {
-      backend.clock.advance(std::min(step, kEnd - done));
-    }
-
-    EXPECT_THAT(ticks, ElementsAreArray(expected));
+  for (std::int64_t done = 0; done < kEnd; done += step) {
+    backend.clock.advance(std::min(step, kEnd - done));
   }
+
+  EXPECT_THAT(ticks, ElementsAreArray(expected));
 }
 
-TEST_F(TimerTest, SwitchingOffAndOnRestartsTheIntervalFromThatMoment) {
-  struct Case {
-    std::int64_t off_at;
-    std::int64_t on_at;
-  };
-  const Case cases[] = {{150, 150}, {150, 220}, {250, 480}, {100, 100}};
+INSTANTIATE_TEST_SUITE_P(Timer, TwoTimers,
+                         ::testing::Values(std::int64_t{1200}, std::int64_t{1}, std::int64_t{90},
+                                           std::int64_t{400}),
+                         [](const auto& row) { return "AdvancingBy" + std::to_string(row.param); });
+
+struct OffAndOn {
+  std::int64_t off_at;
+  std::int64_t on_at;
+};
+
+std::string row_label(const OffAndOn& row) {
+  return "OffAt" + std::to_string(row.off_at) + "_OnAt" + std::to_string(row.on_at);
+}
+void PrintTo(const OffAndOn& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const OffAndOn kOffAndOns[] = {{150, 150}, {150, 220}, {250, 480}, {100, 100}};
+
+class TimerSwitchedOffAndOn : public TimerTest, public ::testing::WithParamInterface<OffAndOn> {};
+
+TEST_P(TimerSwitchedOffAndOn, RestartsTheIntervalFromThatMoment) {
+  const OffAndOn& c = GetParam();
   constexpr std::int64_t kEnd = 900;
-  for (const Case& c : cases) {
-    SCOPED_TRACE("off at " + std::to_string(c.off_at) + ", on at " + std::to_string(c.on_at));
-    TestBackend backend;
-    EventLog ticks;
-    ClockWindow clock_window{backend.runtime, ticks};
-    clock_window.now = [&] { return backend.clock.now_ms(); };
-    clock_window.slow.on_tick = nullptr;
-    create(clock_window, ticks);
+  TestBackend backend;
+  EventLog ticks;
+  ClockWindow clock_window{backend.runtime, ticks};
+  clock_window.now = [&] { return backend.clock.now_ms(); };
+  clock_window.slow.on_tick = nullptr;
+  create(clock_window, ticks);
 
-    backend.clock.advance(c.off_at);
-    ASSERT_TRUE(backend.runtime.dispatch([&] { clock_window.fast.set_enabled(false); }));
-    backend.clock.advance(c.on_at - c.off_at);
-    ASSERT_TRUE(backend.runtime.dispatch([&] { clock_window.fast.set_enabled(true); }));
-    backend.clock.advance(kEnd - c.on_at);
+  backend.clock.advance(c.off_at);
+  ASSERT_TRUE(backend.runtime.dispatch([&] { clock_window.fast.set_enabled(false); }));
+  backend.clock.advance(c.on_at - c.off_at);
+  ASSERT_TRUE(backend.runtime.dispatch([&] { clock_window.fast.set_enabled(true); }));
+  backend.clock.advance(kEnd - c.on_at);
 
-    std::vector<std::string> expected;
-    append_ticks(expected, "fast", kFastMs, kFastMs, c.off_at);
-    append_ticks(expected, "fast", c.on_at + kFastMs, kFastMs, kEnd);
-    EXPECT_THAT(ticks, ElementsAreArray(expected));
-  }
+  std::vector<std::string> expected;
+  append_ticks(expected, "fast", kFastMs, kFastMs, c.off_at);
+  append_ticks(expected, "fast", c.on_at + kFastMs, kFastMs, kEnd);
+  EXPECT_THAT(ticks, ElementsAreArray(expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(Timer, TimerSwitchedOffAndOn, ::testing::ValuesIn(kOffAndOns),
+                         test::RowLabel{});
 
 TEST_F(TimerTest, TimerDisabledInTheLayoutTicksOnceEnabled) {
   create(window, log);
@@ -168,39 +189,43 @@ TEST_F(TimerTest, IntervalOfZeroNeverTicksUntilGivenOne) {
   EXPECT_THAT(log, ElementsAreArray({"never@1300", "never@1600"}));
 }
 
-TEST_F(TimerTest, HandlerThatSwitchesItsOwnTimerOffAndOnGetsAFreshInterval) {
+class BusyTickHandler : public TimerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BusyTickHandler, ThatSwitchesItsOwnTimerOffAndOnGetsAFreshInterval) {
+  const bool restart = GetParam();
   // The first tick's handler takes kBusyMs (a message box held open), then maybe restarts its
   // own timer: the restart counts from the end of the handler, not from the tick.
   constexpr int kBusyMs = 30;
   constexpr std::int64_t kEnd = 450;
-  for (const bool restart : {false, true}) {
-    SCOPED_TRACE(restart ? "restarted" : "left alone");
-    TestBackend backend;
-    EventLog ticks;
-    ClockWindow clock_window{backend.runtime, ticks};
-    clock_window.now = [&] { return backend.clock.now_ms(); };
-    clock_window.slow.on_tick = nullptr;
-    backend.messages.while_open = [&](std::string_view) { backend.clock.advance(kBusyMs); };
-    clock_window.fast.on_tick = [&] {
-      ticks.push_back("fast@" + std::to_string(backend.clock.now_ms()));
-      if (ticks.size() > 1) return;  // only the first tick is slow
-      backend.runtime.message_box("busy");
-      if (restart) {
-        clock_window.fast.set_enabled(false);
-        clock_window.fast.set_enabled(true);
-      }
-    };
-    create(clock_window, ticks);
+  TestBackend backend;
+  EventLog ticks;
+  ClockWindow clock_window{backend.runtime, ticks};
+  clock_window.now = [&] { return backend.clock.now_ms(); };
+  clock_window.slow.on_tick = nullptr;
+  backend.messages.while_open = [&](std::string_view) { backend.clock.advance(kBusyMs); };
+  clock_window.fast.on_tick = [&] {
+    ticks.push_back("fast@" + std::to_string(backend.clock.now_ms()));
+    if (ticks.size() > 1) return;  // only the first tick is slow
+    backend.runtime.message_box("busy");
+    if (restart) {
+      clock_window.fast.set_enabled(false);
+      clock_window.fast.set_enabled(true);
+    }
+  };
+  create(clock_window, ticks);
 
-    backend.clock.advance(kEnd);
+  backend.clock.advance(kEnd);
 
-    std::vector<std::string> expected = {"fast@" + std::to_string(kFastMs)};
-    const std::int64_t second = restart ? kFastMs + kBusyMs + kFastMs : 2 * kFastMs;
-    append_ticks(expected, "fast", second, kFastMs, kEnd);
-    EXPECT_THAT(ticks, ElementsAreArray(expected));
-    EXPECT_EQ(backend.clock.now_ms(), kEnd);
-  }
+  std::vector<std::string> expected = {"fast@" + std::to_string(kFastMs)};
+  const std::int64_t second = restart ? kFastMs + kBusyMs + kFastMs : 2 * kFastMs;
+  append_ticks(expected, "fast", second, kFastMs, kEnd);
+  EXPECT_THAT(ticks, ElementsAreArray(expected));
+  EXPECT_EQ(backend.clock.now_ms(), kEnd);
 }
+
+INSTANTIATE_TEST_SUITE_P(Timer, BusyTickHandler, ::testing::Bool(), [](const auto& row) {
+  return row.param ? std::string("Restarted") : std::string("LeftAlone");
+});
 
 TEST_F(TimerTest, WindowObjectDestroyedWithItsTimersRunningLeavesNothingArmed) {
   {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/runtime/runtime_test_support.h"
+#include "tests/support/row_names.h"
 
 namespace ql::rt {
 namespace {
@@ -66,46 +67,59 @@ TEST_F(WindowLifecycleTest, NothingExistsBeforeTheFirstTouch) {
   EXPECT_THAT(log, IsEmpty());
 }
 
-TEST_F(WindowLifecycleTest, FirstReadOrWriteOfAnyControlRunsLoadToCompletionFirst) {
-  struct Case {
-    const char* access;
-    std::function<void(PanelWindow&)> touch;
-  };
-  const Case cases[] = {
-      {"read caption", [](PanelWindow& w) { (void)w.status.caption(); }},
-      {"write caption", [](PanelWindow& w) { w.status.set_caption("x"); }},
-      {"read visible", [](PanelWindow& w) { (void)w.status.visible(); }},
-      {"write visible", [](PanelWindow& w) { w.status.set_visible(false); }},
-      {"read value", [](PanelWindow& w) { (void)w.flag.value(); }},
-      {"write value", [](PanelWindow& w) { w.flag.set_value(0); }},
-      {"read list index", [](PanelWindow& w) { (void)w.choice.list_index(); }},
-      {"write list index", [](PanelWindow& w) { w.choice.set_list_index(1); }},
-      {"read text", [](PanelWindow& w) { (void)w.entry.text(); }},
-      {"write text", [](PanelWindow& w) { w.entry.set_text("7"); }},
-      {"read items", [](PanelWindow& w) { (void)w.cards.items(); }},
-      {"add item", [](PanelWindow& w) { w.cards.add_item("3"); }},
-      {"read enabled", [](PanelWindow& w) { (void)w.tick.enabled(); }},
-      {"write interval", [](PanelWindow& w) { w.tick.set_interval(50); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.access);
-    log.clear();
-    PanelWindow panel{runtime, log};
+struct FirstAccess {
+  const char* access;
+  std::function<void(PanelWindow&)> touch;
+};
 
-    ASSERT_TRUE(run_event([&] {
-      c.touch(panel);
-      log.push_back("access done");
-    }));
-
-    EXPECT_TRUE(panel.created());
-    EXPECT_FALSE(panel.visible());
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "Panel.Load");
-    EXPECT_EQ(log.back(), "access done");
-    EXPECT_EQ(count_of(log, "Panel.Load"), 1);
-    EXPECT_EQ(count_of(log, "Load ends, flag=1"), 1);
-  }
+std::string row_label(const FirstAccess& row) {
+  return test::row_name(row.access);
 }
+void PrintTo(const FirstAccess& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const FirstAccess kFirstAccesss[] = {
+    {"read caption", [](PanelWindow& w) { (void)w.status.caption(); }},
+    {"write caption", [](PanelWindow& w) { w.status.set_caption("x"); }},
+    {"read visible", [](PanelWindow& w) { (void)w.status.visible(); }},
+    {"write visible", [](PanelWindow& w) { w.status.set_visible(false); }},
+    {"read value", [](PanelWindow& w) { (void)w.flag.value(); }},
+    {"write value", [](PanelWindow& w) { w.flag.set_value(0); }},
+    {"read list index", [](PanelWindow& w) { (void)w.choice.list_index(); }},
+    {"write list index", [](PanelWindow& w) { w.choice.set_list_index(1); }},
+    {"read text", [](PanelWindow& w) { (void)w.entry.text(); }},
+    {"write text", [](PanelWindow& w) { w.entry.set_text("7"); }},
+    {"read items", [](PanelWindow& w) { (void)w.cards.items(); }},
+    {"add item", [](PanelWindow& w) { w.cards.add_item("3"); }},
+    {"read enabled", [](PanelWindow& w) { (void)w.tick.enabled(); }},
+    {"write interval", [](PanelWindow& w) { w.tick.set_interval(50); }},
+};
+
+class FirstAccessOfAControl : public WindowLifecycleTest,
+                              public ::testing::WithParamInterface<FirstAccess> {};
+
+TEST_P(FirstAccessOfAControl, RunsLoadToCompletionFirst) {
+  const FirstAccess& c = GetParam();
+  log.clear();
+  PanelWindow panel{runtime, log};
+
+  ASSERT_TRUE(run_event([&] {
+    c.touch(panel);
+    log.push_back("access done");
+  }));
+
+  EXPECT_TRUE(panel.created());
+  EXPECT_FALSE(panel.visible());
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "Panel.Load");
+  EXPECT_EQ(log.back(), "access done");
+  EXPECT_EQ(count_of(log, "Panel.Load"), 1);
+  EXPECT_EQ(count_of(log, "Load ends, flag=1"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowLifecycle, FirstAccessOfAControl, ::testing::ValuesIn(kFirstAccesss),
+                         test::RowLabel{});
 
 TEST_F(WindowLifecycleTest, FirstReadSeesWhatLoadWrote) {
   EXPECT_EQ(window.status.caption(), "loaded");

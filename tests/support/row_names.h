@@ -60,6 +60,9 @@ inline std::string spelled(std::string_view text) {
       case '\n':
         name += "Newline";
         break;
+      case '\r':
+        name += "Return";
+        break;
       case '-':
         name += "Minus";
         break;
