@@ -3,6 +3,7 @@
 
 #include "tests/simulator/routine_table.h"
 #include "tests/simulator/simulator_fixture.h"
+#include "tests/support/row_names.h"
 
 namespace ql::sim {
 namespace {
@@ -139,7 +140,10 @@ const std::vector<BadCall>& bad_calls() {
   return calls;
 }
 
-TEST(Arguments, OutOfRangeIsRefusedAndChangesNothing) {
+class OutOfRange : public ::testing::TestWithParam<BadCall> {};
+
+TEST_P(OutOfRange, IsRefusedAndChangesNothing) {
+  const BadCall& bad = GetParam();
   ManualCards rig;
   // Something other than power-up state, so that a stray write would show.
   ASSERT_EQ(rig.cards.QL60258_config_set(0, 0x08), kSuccess);
@@ -147,14 +151,14 @@ TEST(Arguments, OutOfRangeIsRefusedAndChangesNothing) {
   ASSERT_EQ(rig.cards.QL60258_timer_set(0, 500), kSuccess);
   ASSERT_EQ(rig.cards.QL60258_timer_start(0), kSuccess);
   const auto before = rig.cards.backdoor().inspect(0);
-  for (const auto& bad : bad_calls()) {
-    SCOPED_TRACE(bad.name);
-    OutCells cells;
-    EXPECT_EQ(bad.call(rig.cards, cells), kBadArgument);
-    EXPECT_TRUE(cells.untouched());
-    EXPECT_EQ(rig.cards.backdoor().inspect(0), before);
-  }
+  OutCells cells;
+  EXPECT_EQ(bad.call(rig.cards, cells), kBadArgument);
+  EXPECT_TRUE(cells.untouched());
+  EXPECT_EQ(rig.cards.backdoor().inspect(0), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arguments, OutOfRange, ::testing::ValuesIn(bad_calls()),
+                         [](const auto& row) { return test::row_name(row.param.name); });
 
 TEST(Arguments, NullOutCellsAreRefused) {
   ManualCards rig;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/simulator/simulator_fixture.h"
+#include "tests/support/row_names.h"
 
 namespace ql::sim {
 namespace {
@@ -18,6 +19,10 @@ struct DebounceCase {
 };
 // "No Debounce", "100 Hz", "200 Hz", "1 KHz".
 constexpr DebounceCase kCodes[] = {{0, 0us}, {1, 10'000us}, {2, 5'000us}, {3, 1'000us}};
+
+std::string code_name(const ::testing::TestParamInfo<DebounceCase>& row) {
+  return "Code" + std::to_string(row.param.code);
+}
 
 TEST(Debounce, EveryPortStartsWithoutDebounceAndKeepsItsCode) {
   ManualCards rig;
@@ -40,45 +45,50 @@ TEST(Debounce, EveryPortStartsWithoutDebounceAndKeepsItsCode) {
   }
 }
 
-TEST(Debounce, ChangeShowsExactlyWhenStableForTheHoldTime) {
-  for (const auto& c : kCodes) {
-    SCOPED_TRACE(c.code);
-    ManualCards rig;
-    rig.clock->set(1'000'000us);
-    ASSERT_EQ(rig.cards.QL60258_debounce_time_set(0, 2, c.code), kSuccess);
-    ASSERT_TRUE(rig.cards.backdoor().set_field_point(0, 2, 5, true));
-    if (c.hold > 0us) {
-      rig.clock->advance(c.hold - 1us);
-      EXPECT_EQ(read_point(rig.cards, 0, 2, 5), 0);
-      rig.clock->advance(1us);
-    }
-    EXPECT_EQ(read_point(rig.cards, 0, 2, 5), 1);
+class DebouncedChange : public ::testing::TestWithParam<DebounceCase> {};
 
-    ASSERT_TRUE(rig.cards.backdoor().set_field_point(0, 2, 5, false));
-    if (c.hold > 0us) {
-      rig.clock->advance(c.hold - 1us);
-      EXPECT_EQ(read_point(rig.cards, 0, 2, 5), 1);
-      rig.clock->advance(1us);
-    }
-    EXPECT_EQ(read_point(rig.cards, 0, 2, 5), 0);
-  }
-}
-
-TEST(Debounce, GlitchShorterThanTheHoldTimeIsNeverSeen) {
-  for (const auto& c : kCodes) {
-    if (c.hold == 0us) continue;
-    SCOPED_TRACE(c.code);
-    ManualCards rig;
-    ASSERT_EQ(rig.cards.QL60258_debounce_time_set(0, 0, c.code), kSuccess);
-    ASSERT_EQ(rig.cards.QL60258_IRQ_mask_set(0, kIrqDio, 0xFF), kSuccess);
-    ASSERT_TRUE(rig.cards.backdoor().set_field_point(0, 0, 1, true));
+TEST_P(DebouncedChange, ShowsExactlyWhenStableForTheHoldTime) {
+  const DebounceCase& c = GetParam();
+  ManualCards rig;
+  rig.clock->set(1'000'000us);
+  ASSERT_EQ(rig.cards.QL60258_debounce_time_set(0, 2, c.code), kSuccess);
+  ASSERT_TRUE(rig.cards.backdoor().set_field_point(0, 2, 5, true));
+  if (c.hold > 0us) {
     rig.clock->advance(c.hold - 1us);
-    ASSERT_TRUE(rig.cards.backdoor().set_field_point(0, 0, 1, false));
-    rig.clock->advance(c.hold * 3);
-    EXPECT_EQ(read_point(rig.cards, 0, 0, 1), 0);
-    EXPECT_EQ(read_status(rig.cards, 0, kStatusDio), 0) << "no edge from a filtered glitch";
+    EXPECT_EQ(read_point(rig.cards, 0, 2, 5), 0);
+    rig.clock->advance(1us);
   }
+  EXPECT_EQ(read_point(rig.cards, 0, 2, 5), 1);
+
+  ASSERT_TRUE(rig.cards.backdoor().set_field_point(0, 2, 5, false));
+  if (c.hold > 0us) {
+    rig.clock->advance(c.hold - 1us);
+    EXPECT_EQ(read_point(rig.cards, 0, 2, 5), 1);
+    rig.clock->advance(1us);
+  }
+  EXPECT_EQ(read_point(rig.cards, 0, 2, 5), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Debounce, DebouncedChange, ::testing::ValuesIn(kCodes), code_name);
+
+class Glitch : public ::testing::TestWithParam<DebounceCase> {};
+
+TEST_P(Glitch, ShorterThanTheHoldTimeIsNeverSeen) {
+  const DebounceCase& c = GetParam();
+  ManualCards rig;
+  ASSERT_EQ(rig.cards.QL60258_debounce_time_set(0, 0, c.code), kSuccess);
+  ASSERT_EQ(rig.cards.QL60258_IRQ_mask_set(0, kIrqDio, 0xFF), kSuccess);
+  ASSERT_TRUE(rig.cards.backdoor().set_field_point(0, 0, 1, true));
+  rig.clock->advance(c.hold - 1us);
+  ASSERT_TRUE(rig.cards.backdoor().set_field_point(0, 0, 1, false));
+  rig.clock->advance(c.hold * 3);
+  EXPECT_EQ(read_point(rig.cards, 0, 0, 1), 0);
+  EXPECT_EQ(read_status(rig.cards, 0, kStatusDio), 0) << "no edge from a filtered glitch";
+}
+
+// Every code with a hold time ("No Debounce" has none to fall short of).
+INSTANTIATE_TEST_SUITE_P(Debounce, Glitch, ::testing::Values(kCodes[1], kCodes[2], kCodes[3]),
+                         code_name);
 
 TEST(Debounce, EachBitHoldsOnItsOwn) {
   ManualCards rig;

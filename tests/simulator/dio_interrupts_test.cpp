@@ -1,7 +1,11 @@
 // The DIO interrupt logic on the inputs of port 0: mask, polarity and the DIO status word.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "tests/simulator/simulator_fixture.h"
+#include "tests/support/row_names.h"
 
 namespace ql::sim {
 namespace {
@@ -28,21 +32,28 @@ constexpr EdgeCase kEdges[] = {
     {"falling edge, masked off", false, true, true, false, false},
 };
 
-TEST(DioInterrupts, EdgeCountsOnlyWithItsPolarityAndMask) {
-  for (const auto& c : kEdges) {
-    for (int bit = 0; bit < kBitsPerPort; ++bit) {
-      SCOPED_TRACE(::testing::Message() << c.name << ", input " << bit);
-      ManualCards rig;
-      auto backdoor = rig.cards.backdoor();
-      ASSERT_TRUE(backdoor.set_field_point(0, 0, bit, c.from));
-      ASSERT_EQ(read_status(rig.cards, 0, kStatusDio), 0);
-      ASSERT_EQ(rig.cards.QL60258_IRQ_mask_set(0, kIrqDio, c.mask ? 1 << bit : 0), kSuccess);
-      ASSERT_EQ(rig.cards.QL60258_IRQ_polarity_set(0, c.falling ? 1 << bit : 0), kSuccess);
-      ASSERT_TRUE(backdoor.set_field_point(0, 0, bit, c.to));
-      EXPECT_EQ(read_status(rig.cards, 0, kStatusDio), c.counted ? 1 << bit : 0);
-    }
-  }
+// An edge on one input of port 0.
+class Edge : public ::testing::TestWithParam<std::tuple<EdgeCase, int>> {};
+
+TEST_P(Edge, CountsOnlyWithItsPolarityAndMask) {
+  const auto& [c, bit] = GetParam();
+  ManualCards rig;
+  auto backdoor = rig.cards.backdoor();
+  ASSERT_TRUE(backdoor.set_field_point(0, 0, bit, c.from));
+  ASSERT_EQ(read_status(rig.cards, 0, kStatusDio), 0);
+  ASSERT_EQ(rig.cards.QL60258_IRQ_mask_set(0, kIrqDio, c.mask ? 1 << bit : 0), kSuccess);
+  ASSERT_EQ(rig.cards.QL60258_IRQ_polarity_set(0, c.falling ? 1 << bit : 0), kSuccess);
+  ASSERT_TRUE(backdoor.set_field_point(0, 0, bit, c.to));
+  EXPECT_EQ(read_status(rig.cards, 0, kStatusDio), c.counted ? 1 << bit : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(DioInterrupts, Edge,
+                         ::testing::Combine(::testing::ValuesIn(kEdges),
+                                            ::testing::Range(0, kBitsPerPort)),
+                         [](const auto& row) {
+                           return test::row_name(std::get<0>(row.param).name) + "_Input" +
+                                  std::to_string(std::get<1>(row.param));
+                         });
 
 TEST(DioInterrupts, StatusReadClearsTheWord) {
   ManualCards rig;

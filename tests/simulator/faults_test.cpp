@@ -3,6 +3,7 @@
 
 #include "tests/simulator/routine_table.h"
 #include "tests/simulator/simulator_fixture.h"
+#include "tests/support/row_names.h"
 
 namespace ql::sim {
 namespace {
@@ -20,36 +21,42 @@ TEST(Faults, TheTableCoversEveryRoutine) {
   }
 }
 
-TEST(Faults, OnceFailsTheNextCallOnlyAndTouchesNothing) {
-  for (const auto& routine : every_routine()) {
-    SCOPED_TRACE(routine.name);
-    ManualCards rig;
-    const auto before = rig.cards.backdoor().inspect(1);
-    ASSERT_TRUE(rig.cards.backdoor().fail(routine.name, kPlanted, FaultRepeat::Once));
-    OutCells cells;
-    EXPECT_EQ(routine.call(rig.cards, 1, cells), kPlanted);
-    EXPECT_TRUE(cells.untouched());
-    EXPECT_EQ(rig.cards.backdoor().inspect(1), before);
-    EXPECT_TRUE(rig.cards.backdoor().initialised());
-    EXPECT_EQ(routine.call(rig.cards, 1, cells), kSuccess);
-  }
+class FaultOnce : public ::testing::TestWithParam<test::RoutineCall> {};
+
+TEST_P(FaultOnce, FailsTheNextCallOnlyAndTouchesNothing) {
+  const test::RoutineCall& routine = GetParam();
+  ManualCards rig;
+  const auto before = rig.cards.backdoor().inspect(1);
+  ASSERT_TRUE(rig.cards.backdoor().fail(routine.name, kPlanted, FaultRepeat::Once));
+  OutCells cells;
+  EXPECT_EQ(routine.call(rig.cards, 1, cells), kPlanted);
+  EXPECT_TRUE(cells.untouched());
+  EXPECT_EQ(rig.cards.backdoor().inspect(1), before);
+  EXPECT_TRUE(rig.cards.backdoor().initialised());
+  EXPECT_EQ(routine.call(rig.cards, 1, cells), kSuccess);
 }
 
-TEST(Faults, AlwaysFailsUntilCleared) {
-  for (const auto& routine : every_routine()) {
-    SCOPED_TRACE(routine.name);
-    ManualCards rig;
-    ASSERT_TRUE(rig.cards.backdoor().fail(routine.name, -5, FaultRepeat::Always));
-    for (int i = 0; i < 3; ++i) {
-      OutCells cells;
-      EXPECT_EQ(routine.call(rig.cards, 0, cells), -5);
-      EXPECT_TRUE(cells.untouched());
-    }
-    rig.cards.backdoor().clear_faults();
+INSTANTIATE_TEST_SUITE_P(Faults, FaultOnce, ::testing::ValuesIn(every_routine()),
+                         [](const auto& row) { return test::row_name(row.param.name); });
+
+class FaultAlways : public ::testing::TestWithParam<test::RoutineCall> {};
+
+TEST_P(FaultAlways, FailsUntilCleared) {
+  const test::RoutineCall& routine = GetParam();
+  ManualCards rig;
+  ASSERT_TRUE(rig.cards.backdoor().fail(routine.name, -5, FaultRepeat::Always));
+  for (int i = 0; i < 3; ++i) {
     OutCells cells;
-    EXPECT_EQ(routine.call(rig.cards, 0, cells), kSuccess);
+    EXPECT_EQ(routine.call(rig.cards, 0, cells), -5);
+    EXPECT_TRUE(cells.untouched());
   }
+  rig.cards.backdoor().clear_faults();
+  OutCells cells;
+  EXPECT_EQ(routine.call(rig.cards, 0, cells), kSuccess);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultAlways, ::testing::ValuesIn(every_routine()),
+                         [](const auto& row) { return test::row_name(row.param.name); });
 
 TEST(Faults, FaultForOneCardLeavesTheOthersWorking) {
   ManualCards rig;

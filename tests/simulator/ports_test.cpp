@@ -46,22 +46,25 @@ TEST(Ports, ConfigurationBitsAboveTheSixPortsAreRefused) {
   }
 }
 
-TEST(Ports, InputPortReadsItsPartnerWhenThePartnerDrives) {
-  for (int port = 0; port < kPortCount; ++port) {
-    SCOPED_TRACE(port);
-    ManualCards rig;
-    const int partner = kPartner[port];
-    const auto pattern = static_cast<std::int16_t>(0xA5 ^ (port * 0x11));
-    ASSERT_TRUE(rig.cards.backdoor().set_field_port(0, port, 0x0F));
-    ASSERT_EQ(rig.cards.QL60258_config_set(0, static_cast<std::int16_t>(1 << partner)), kSuccess);
-    ASSERT_EQ(rig.cards.QL60258_port_set(0, static_cast<std::int16_t>(partner), pattern), kSuccess);
-    EXPECT_EQ(read_port(rig.cards, 0, port), pattern);
-    EXPECT_EQ(read_port(rig.cards, 0, partner), pattern);
-    for (int bit = 0; bit < kBitsPerPort; ++bit) {
-      EXPECT_EQ(read_point(rig.cards, 0, port, bit), (pattern >> bit) & 1);
-    }
+class InputPort : public ::testing::TestWithParam<int> {};
+
+TEST_P(InputPort, ReadsItsPartnerWhenThePartnerDrives) {
+  const int port = GetParam();
+  ManualCards rig;
+  const int partner = kPartner[port];
+  const auto pattern = static_cast<std::int16_t>(0xA5 ^ (port * 0x11));
+  ASSERT_TRUE(rig.cards.backdoor().set_field_port(0, port, 0x0F));
+  ASSERT_EQ(rig.cards.QL60258_config_set(0, static_cast<std::int16_t>(1 << partner)), kSuccess);
+  ASSERT_EQ(rig.cards.QL60258_port_set(0, static_cast<std::int16_t>(partner), pattern), kSuccess);
+  EXPECT_EQ(read_port(rig.cards, 0, port), pattern);
+  EXPECT_EQ(read_port(rig.cards, 0, partner), pattern);
+  for (int bit = 0; bit < kBitsPerPort; ++bit) {
+    EXPECT_EQ(read_point(rig.cards, 0, port, bit), (pattern >> bit) & 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, InputPort, ::testing::Range(0, kPortCount),
+                         [](const auto& row) { return "Port" + std::to_string(row.param); });
 
 TEST(Ports, InputPortReadsItsFieldWhenThePartnerIsAnInputToo) {
   ManualCards rig;

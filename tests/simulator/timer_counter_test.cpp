@@ -163,21 +163,25 @@ TEST_F(TimerCounterRoutines, FullThirtyTwoBitPreload) {
   EXPECT_EQ(read_tc(driver, 0, kTcTimer), 0xFFFFFFFFu);
 }
 
-TEST_F(TimerCounterRoutines, DaysOfRunningGiveExactCounts) {
+class DaysOfRunning : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(DaysOfRunning, GiveExactCounts) {
+  const std::uint32_t preload = GetParam();
   constexpr std::int64_t kThreeDays = 3ll * 24 * 3600 * 1'000'000 + 12'345;
-  for (std::uint32_t preload : {0u, 1u, 999'999u, 65'535u, 0x7FFFFFFFu}) {
-    SCOPED_TRACE(preload);
-    ManualCards fresh;
-    ASSERT_EQ(fresh.cards.QL60258_IRQ_mask_set(0, kIrqTc, 1), kSuccess);
-    ASSERT_EQ(fresh.cards.QL60258_timer_set(0, static_cast<std::int32_t>(preload)), kSuccess);
-    ASSERT_EQ(fresh.cards.QL60258_timer_start(0), kSuccess);
-    fresh.clock->advance(std::chrono::microseconds{kThreeDays});
-    // Started at the preload, the counter has gone round (preload + 1) states per period.
-    const auto expected = preload - kThreeDays % (std::int64_t{preload} + 1);
-    EXPECT_EQ(read_tc(fresh.cards, 0, kTcTimer), static_cast<std::uint32_t>(expected));
-    EXPECT_EQ(read_status(fresh.cards, 0, kStatusTc), 1);
-  }
+  ManualCards fresh;
+  ASSERT_EQ(fresh.cards.QL60258_IRQ_mask_set(0, kIrqTc, 1), kSuccess);
+  ASSERT_EQ(fresh.cards.QL60258_timer_set(0, static_cast<std::int32_t>(preload)), kSuccess);
+  ASSERT_EQ(fresh.cards.QL60258_timer_start(0), kSuccess);
+  fresh.clock->advance(std::chrono::microseconds{kThreeDays});
+  // Started at the preload, the counter has gone round (preload + 1) states per period.
+  const auto expected = preload - kThreeDays % (std::int64_t{preload} + 1);
+  EXPECT_EQ(read_tc(fresh.cards, 0, kTcTimer), static_cast<std::uint32_t>(expected));
+  EXPECT_EQ(read_status(fresh.cards, 0, kStatusTc), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(TimerCounterRoutines, DaysOfRunning,
+                         ::testing::Values(0u, 1u, 999'999u, 65'535u, 0x7FFFFFFFu),
+                         [](const auto& row) { return "Preload" + std::to_string(row.param); });
 
 TEST_F(TimerCounterRoutines, TerminalCountSetsTcStatusOnlyWithTheTcMask) {
   ASSERT_EQ(driver.QL60258_timer_set(0, 99), kSuccess);
