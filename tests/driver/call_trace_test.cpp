@@ -10,6 +10,7 @@
 
 #include "tests/driver/recording_fake_driver.h"
 #include "tests/driver/temp_directory.h"
+#include "tests/support/row_names.h"
 
 namespace ql {
 namespace {
@@ -194,25 +195,34 @@ std::vector<TraceCase> every_routine() {
   };
 }
 
-TEST(TracingDriver, WritesOneLinePerCallAndPassesTheCallOn) {
-  const std::vector<TraceCase> cases = every_routine();
-  ASSERT_EQ(cases.size(), kRoutineNames.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const TraceCase& c = cases[i];
-    SCOPED_TRACE(c.line);
-    // The table follows the interface, so the traced names line up with the exported names.
-    EXPECT_EQ(traced_routine(c.line), kRoutineNames[i]);
-
-    RecordingFakeDriver fake;
-    MemoryTraceSink sink;
-    TracingDriver tracing(fake, sink);
-    fake.answer_with(c.status, c.fill);
-
-    EXPECT_EQ(c.call(tracing), c.status);
-    EXPECT_THAT(sink.lines(), ElementsAre(c.line));
-    EXPECT_THAT(fake.received(), ElementsAre(c.received));
-  }
+TEST(TracingDriver, TheRoutineTableFollowsTheInterface) {
+  EXPECT_EQ(every_routine().size(), kRoutineNames.size());
 }
+
+// Routine i of the interface (and of every_routine()).
+class TracedRoutine : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(TracedRoutine, WritesOneLineAndPassesTheCallOn) {
+  const std::size_t i = GetParam();
+  const std::vector<TraceCase> cases = every_routine();
+  ASSERT_LT(i, cases.size());
+  const TraceCase& c = cases[i];
+  // The table follows the interface, so the traced names line up with the exported names.
+  EXPECT_EQ(traced_routine(c.line), kRoutineNames[i]);
+
+  RecordingFakeDriver fake;
+  MemoryTraceSink sink;
+  TracingDriver tracing(fake, sink);
+  fake.answer_with(c.status, c.fill);
+
+  EXPECT_EQ(c.call(tracing), c.status);
+  EXPECT_THAT(sink.lines(), ElementsAre(c.line));
+  EXPECT_THAT(fake.received(), ElementsAre(c.received));
+}
+
+INSTANTIATE_TEST_SUITE_P(TracingDriver, TracedRoutine,
+                         ::testing::Range(std::size_t{0}, kRoutineNames.size()),
+                         [](const auto& row) { return test::row_name(kRoutineNames[row.param]); });
 
 TEST(TracingDriver, OutCellsReachTheCaller) {
   RecordingFakeDriver fake;

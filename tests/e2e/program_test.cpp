@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "driver/card_driver.h"
 #include "tests/e2e/panel_process.h"
+#include "tests/support/row_names.h"
 #include "tests/support/trace_matchers.h"
 
 namespace ql::app {
@@ -49,47 +51,50 @@ std::string describe(const Ending& ending) {
 
 // A run on simulated cards, traced to a file, ended by a signal as a terminal's Ctrl+C or a
 // service manager's stop would end it: the program quits the regular way, closing the driver.
-TEST(ProgramRun, ASignalEndsASimulatedRunTheRegularWay) {
-  const int stop_signals[] = {SIGTERM, SIGINT};
-  for (const int stop_signal : stop_signals) {
-    SCOPED_TRACE(stop_signal == SIGTERM ? "SIGTERM" : "SIGINT");
-    QTemporaryDir directory;
-    ASSERT_TRUE(directory.isValid());
-    const QString trace = directory.filePath("calls.txt");
+class StopSignal : public ::testing::TestWithParam<int> {};
 
-    PanelProcess program({"--simulate", "--trace", trace});
-    ASSERT_TRUE(program.started());
+TEST_P(StopSignal, EndsASimulatedRunTheRegularWay) {
+  const int stop_signal = GetParam();
+  QTemporaryDir directory;
+  ASSERT_TRUE(directory.isValid());
+  const QString trace = directory.filePath("calls.txt");
 
-    // Let it run about a second, and at least until the input monitor has scanned the card once
-    // after start-up (the program then listens for the signal).
-    QElapsedTimer running;
-    running.start();
-    const auto monitoring = [&] {
-      return calls_to(lines_of(trace), "QL60258_point_read") > kPoints;
-    };
-    while (program.running() && running.elapsed() < kGenerousBound.count() &&
-           (running.elapsed() < 1000 || !monitoring())) {
-      QThread::msleep(20);
-    }
-    ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
-    ASSERT_TRUE(monitoring()) << "no monitor scan in the trace";
+  PanelProcess program({"--simulate", "--trace", trace});
+  ASSERT_TRUE(program.started());
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), stop_signal), 0);
-    const Ending ending = program.wait_for_end();
-    ASSERT_TRUE(ending.ended_by_itself) << "killed after " << kGenerousBound.count() << " ms";
-    EXPECT_TRUE(ending.normal_exit) << describe(ending);
-    EXPECT_EQ(ending.exit_code, 0) << describe(ending);
-
-    const std::vector<std::string> lines = lines_of(trace);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "QL60258_initial() = 0");
-    EXPECT_EQ(lines.back(), "QL60258_close() = 0");
-    EXPECT_EQ(calls_to(lines, "QL60258_close"), 1u);
-    // Start-up probes every card number; the monitor then keeps reading the 48 points.
-    EXPECT_GE(calls_to(lines, "QL60258_info"), kProbedCards);
-    EXPECT_GT(calls_to(lines, "QL60258_point_read"), kPoints);
+  // Let it run about a second, and at least until the input monitor has scanned the card once
+  // after start-up (the program then listens for the signal).
+  QElapsedTimer running;
+  running.start();
+  const auto monitoring = [&] { return calls_to(lines_of(trace), "QL60258_point_read") > kPoints; };
+  while (program.running() && running.elapsed() < kGenerousBound.count() &&
+         (running.elapsed() < 1000 || !monitoring())) {
+    QThread::msleep(20);
   }
+  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
+  ASSERT_TRUE(monitoring()) << "no monitor scan in the trace";
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), stop_signal), 0);
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.ended_by_itself) << "killed after " << kGenerousBound.count() << " ms";
+  EXPECT_TRUE(ending.normal_exit) << describe(ending);
+  EXPECT_EQ(ending.exit_code, 0) << describe(ending);
+
+  const std::vector<std::string> lines = lines_of(trace);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "QL60258_initial() = 0");
+  EXPECT_EQ(lines.back(), "QL60258_close() = 0");
+  EXPECT_EQ(calls_to(lines, "QL60258_close"), 1u);
+  // Start-up probes every card number; the monitor then keeps reading the 48 points.
+  EXPECT_GE(calls_to(lines, "QL60258_info"), kProbedCards);
+  EXPECT_GT(calls_to(lines, "QL60258_point_read"), kPoints);
 }
+
+INSTANTIATE_TEST_SUITE_P(ProgramRun, StopSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& row) {
+                           return row.param == SIGTERM ? std::string("Sigterm")
+                                                       : std::string("Sigint");
+                         });
 
 TEST(ProgramRun, AMissingDriverLibraryEndsWithAnErrorThatShowsTheWayOut) {
   const QString missing = "/nonexistent/libQL60258.so";
@@ -105,38 +110,50 @@ TEST(ProgramRun, AMissingDriverLibraryEndsWithAnErrorThatShowsTheWayOut) {
 
 // Command lines that print and end at once, without a window: help and version on stdout with
 // status 0, a usage error on stderr with another status.
-TEST(ProgramRun, HelpVersionAndBadCommandLinesPrintAndEnd) {
-  struct Case {
-    QStringList arguments;
-    bool success;
-    std::string mentions;
-  };
-  const Case cases[] = {
-      {{"--version"}, true, "ql60258-panel " QL_PANEL_VERSION},
-      {{"--help"}, true, "--simulate"},
-      {{"--bogus"}, false, "bogus"},
-      {{"--simulate=48"}, false, "'48'"},
-      {{"--simulate", "--driver", "lib.so"}, false, "cannot be used together"},
-      {{"--sim-fail=QL60258_close:1"}, false, "add --simulate"},
-      {{"stray"}, false, "unexpected argument 'stray'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    PanelProcess program(c.arguments);
-    ASSERT_TRUE(program.started());
-    const Ending ending = program.wait_for_end();
-    ASSERT_TRUE(ending.ended_by_itself) << "killed after " << kGenerousBound.count() << " ms";
-    ASSERT_TRUE(ending.normal_exit) << describe(ending);
-    if (c.success) {
-      EXPECT_EQ(ending.exit_code, 0) << describe(ending);
-      EXPECT_NE(ending.out.find(c.mentions), std::string::npos) << describe(ending);
-    } else {
-      EXPECT_NE(ending.exit_code, 0) << describe(ending);
-      EXPECT_NE(ending.err.find(c.mentions), std::string::npos) << describe(ending);
-      EXPECT_EQ(ending.out, "") << describe(ending);
-    }
+struct PrintingCommandLine {
+  QStringList arguments;
+  bool success;
+  std::string mentions;
+};
+
+std::string row_label(const PrintingCommandLine& row) {
+  return test::row_name(row.arguments.join(QLatin1Char(' ')).toStdString());
+}
+void PrintTo(const PrintingCommandLine& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const PrintingCommandLine kPrintingCommandLines[] = {
+    {{"--version"}, true, "ql60258-panel " QL_PANEL_VERSION},
+    {{"--help"}, true, "--simulate"},
+    {{"--bogus"}, false, "bogus"},
+    {{"--simulate=48"}, false, "'48'"},
+    {{"--simulate", "--driver", "lib.so"}, false, "cannot be used together"},
+    {{"--sim-fail=QL60258_close:1"}, false, "add --simulate"},
+    {{"stray"}, false, "unexpected argument 'stray'"},
+};
+
+class CommandLineThatPrints : public ::testing::TestWithParam<PrintingCommandLine> {};
+
+TEST_P(CommandLineThatPrints, PrintsAndEnds) {
+  const PrintingCommandLine& c = GetParam();
+  PanelProcess program(c.arguments);
+  ASSERT_TRUE(program.started());
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.ended_by_itself) << "killed after " << kGenerousBound.count() << " ms";
+  ASSERT_TRUE(ending.normal_exit) << describe(ending);
+  if (c.success) {
+    EXPECT_EQ(ending.exit_code, 0) << describe(ending);
+    EXPECT_NE(ending.out.find(c.mentions), std::string::npos) << describe(ending);
+  } else {
+    EXPECT_NE(ending.exit_code, 0) << describe(ending);
+    EXPECT_NE(ending.err.find(c.mentions), std::string::npos) << describe(ending);
+    EXPECT_EQ(ending.out, "") << describe(ending);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ProgramRun, CommandLineThatPrints,
+                         ::testing::ValuesIn(kPrintingCommandLines), test::RowLabel{});
 
 }  // namespace
 }  // namespace ql::app

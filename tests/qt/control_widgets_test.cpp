@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "tests/qt/panel_window.h"
+#include "tests/support/row_names.h"
 
 namespace ql::rt {
 namespace {
@@ -122,35 +123,48 @@ TEST_F(FrontEndTest, WidgetKindsFollowTheControlKinds) {
   EXPECT_EQ(out->palette().color(QPalette::WindowText), QColor(0, 128, 0));
 }
 
-TEST_F(FrontEndTest, ClickingABoxRunsItsHandlerOnceAndAssignmentsShowWithoutEcho) {
+struct ClickedBox {
+  const char* name;
+  CheckBox PanelWindow::*box;
+  int Counts::*clicks;
+};
+
+std::string row_label(const ClickedBox& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const ClickedBox& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class ClickingABox : public FrontEndTest, public ::testing::WithParamInterface<ClickedBox> {};
+
+TEST_P(ClickingABox, RunsItsHandlerOnceAndAssignmentsShowWithoutEcho) {
   h().show(main_window());
   PanelWindow& w = main_window();
-  struct Case {
-    const char* name;
-    CheckBox* box;
-    int Counts::*clicks;
-  };
-  const Case cases[] = {{"check box", &w.out, &Counts::box_clicks},
-                        {"push-button box", &w.toggle, &Counts::toggle_clicks}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto* button = widget_of<QAbstractButton>(*c.box);
-    ASSERT_NE(button, nullptr);
+  const ClickedBox& row = GetParam();
+  CheckBox* const box = &(w.*row.box);
+  auto* button = widget_of<QAbstractButton>(*box);
+  ASSERT_NE(button, nullptr);
 
-    QTest::mouseClick(button, Qt::LeftButton, {}, on_the_box(*button));
-    EXPECT_EQ(w.counts.*c.clicks, 1);
-    EXPECT_EQ(c.box->value_now(), 1);
-    EXPECT_TRUE(button->isChecked());
+  QTest::mouseClick(button, Qt::LeftButton, {}, on_the_box(*button));
+  EXPECT_EQ(w.counts.*row.clicks, 1);
+  EXPECT_EQ(box->value_now(), 1);
+  EXPECT_TRUE(button->isChecked());
 
-    h().run([&] { c.box->set_value(0); });
-    EXPECT_EQ(w.counts.*c.clicks, 2);
-    EXPECT_FALSE(button->isChecked());
+  h().run([&] { box->set_value(0); });
+  EXPECT_EQ(w.counts.*row.clicks, 2);
+  EXPECT_FALSE(button->isChecked());
 
-    // Assigning the value the box has runs nothing.
-    h().run([&] { c.box->set_value(0); });
-    EXPECT_EQ(w.counts.*c.clicks, 2);
-  }
+  // Assigning the value the box has runs nothing.
+  h().run([&] { box->set_value(0); });
+  EXPECT_EQ(w.counts.*row.clicks, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FrontEnd, ClickingABox,
+    ::testing::Values(ClickedBox{"check box", &PanelWindow::out, &Counts::box_clicks},
+                      ClickedBox{"push-button box", &PanelWindow::toggle, &Counts::toggle_clicks}),
+    test::RowLabel{});
 
 TEST_F(FrontEndTest, AnIndicatorChangesOnlyByTheProgram) {
   h().show(main_window());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/qt/panel_on_screen.h"
+#include "tests/support/row_names.h"
 
 namespace ql {
 namespace {
@@ -155,58 +156,68 @@ TEST_F(PanelWidgetsTest, EveryControlHasAReadableName) {
 }
 
 // Each way the user ends the program closes the driver last and leaves the event loop with 0.
-TEST(PanelEnd, KeysAndCloseBoxCloseTheDriverAndEndWithZero) {
-  struct Case {
-    const char* name;
-    std::function<void(PanelOnScreen&)> user_action;
-  };
-  const Case cases[] = {
-      {"Esc", [](PanelOnScreen& p) { QTest::keyClick(p.widget(p.panel.main()), Qt::Key_Escape); }},
-      {"Ctrl+Q",
-       [](PanelOnScreen& p) {
-         QTest::keySequence(p.widget(p.panel.main()),
-                            QKeySequence(Qt::ControlModifier | Qt::Key_Q));
-       }},
-      {"Ctrl+Q in an output box",
-       [](PanelOnScreen& p) {
-         QWidget* box = p.widget(p.panel.main().OutP[0]);
-         box->setFocus();
-         QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
-       }},
-      {"close box", [](PanelOnScreen& p) { p.widget(p.panel.main())->close(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    {
-      PanelOnScreen p;
-      ASSERT_TRUE(p.panel.start());
-      ASSERT_TRUE(p.activate_main());
-      QAction* quit = p.front_end.action(p.panel.main().Quit);
-      ASSERT_NE(quit, nullptr);
-      ASSERT_EQ(quit->shortcut(), QKeySequence("Ctrl+Q"));
+struct UserEnding {
+  const char* name;
+  std::function<void(PanelOnScreen&)> user_action;
+};
 
-      // The user acts once the event loop runs. Should the action go nowhere, the guard ends the
-      // loop with a code the program never uses, so the test fails instead of hanging.
-      constexpr int kNotEnded = -100;
-      QObject guard;
-      QTimer::singleShot(0, &guard, [&] { c.user_action(p); });
-      QTimer::singleShot(std::chrono::seconds(30), &guard,
-                         [] { QCoreApplication::exit(kNotEnded); });
-
-      EXPECT_EQ(QApplication::exec(), 0);
-      EXPECT_TRUE(p.runtime.ended());
-      EXPECT_EQ(p.runtime.exit_code(), 0);
-      EXPECT_TRUE(p.front_end.ended());
-      const std::vector<std::string> lines = p.trace.lines();
-      ASSERT_FALSE(lines.empty());
-      EXPECT_EQ(lines.back(), "QL60258_close() = 0");
-      EXPECT_EQ(p.trace.count_for("QL60258_close"), 1u);
-      EXPECT_FALSE(p.cards.backdoor().initialised());
-      EXPECT_FALSE(p.widget(p.panel.main())->isVisible());
-    }
-    flush_deferred_deletes();
-  }
+std::string row_label(const UserEnding& row) {
+  return test::row_name(row.name);
 }
+void PrintTo(const UserEnding& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const UserEnding kUserEndings[] = {
+    {"Esc", [](PanelOnScreen& p) { QTest::keyClick(p.widget(p.panel.main()), Qt::Key_Escape); }},
+    {"Ctrl+Q",
+     [](PanelOnScreen& p) {
+       QTest::keySequence(p.widget(p.panel.main()), QKeySequence(Qt::ControlModifier | Qt::Key_Q));
+     }},
+    {"Ctrl+Q in an output box",
+     [](PanelOnScreen& p) {
+       QWidget* box = p.widget(p.panel.main().OutP[0]);
+       box->setFocus();
+       QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
+     }},
+    {"close box", [](PanelOnScreen& p) { p.widget(p.panel.main())->close(); }},
+};
+
+class PanelEnding : public ::testing::TestWithParam<UserEnding> {};
+
+TEST_P(PanelEnding, ClosesTheDriverAndEndsWithZero) {
+  const UserEnding& c = GetParam();
+  {
+    PanelOnScreen p;
+    ASSERT_TRUE(p.panel.start());
+    ASSERT_TRUE(p.activate_main());
+    QAction* quit = p.front_end.action(p.panel.main().Quit);
+    ASSERT_NE(quit, nullptr);
+    ASSERT_EQ(quit->shortcut(), QKeySequence("Ctrl+Q"));
+
+    // The user acts once the event loop runs. Should the action go nowhere, the guard ends the
+    // loop with a code the program never uses, so the test fails instead of hanging.
+    constexpr int kNotEnded = -100;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] { c.user_action(p); });
+    QTimer::singleShot(std::chrono::seconds(30), &guard, [] { QCoreApplication::exit(kNotEnded); });
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(p.runtime.ended());
+    EXPECT_EQ(p.runtime.exit_code(), 0);
+    EXPECT_TRUE(p.front_end.ended());
+    const std::vector<std::string> lines = p.trace.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "QL60258_close() = 0");
+    EXPECT_EQ(p.trace.count_for("QL60258_close"), 1u);
+    EXPECT_FALSE(p.cards.backdoor().initialised());
+    EXPECT_FALSE(p.widget(p.panel.main())->isVisible());
+  }
+  flush_deferred_deletes();
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelEnd, PanelEnding, ::testing::ValuesIn(kUserEndings),
+                         test::RowLabel{});
 
 }  // namespace
 }  // namespace ql

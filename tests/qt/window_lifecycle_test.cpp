@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "tests/qt/panel_window.h"
+#include "tests/support/row_names.h"
 
 namespace ql::rt {
 namespace {
@@ -80,56 +81,68 @@ TEST_F(FrontEndTest, HidingKeepsTheWidgetsAndTheCloseBoxDestroysThem) {
 }
 
 // Each way of ending the program quits the running event loop with the code the program gave.
-TEST(FrontEndProgramEnd, EndingQuitsTheEventLoopWithTheExitCode) {
-  struct Case {
-    const char* name;
-    std::function<void(Harness&)> user_action;
-    int exit_code;
-  };
-  const Case cases[] = {
-      {"close box of the main window", [](Harness& h) { h.front_end.widget(h.main)->close(); }, 7},
-      {"Ctrl+Q",
-       [](Harness& h) {
-         QWidget* top = h.front_end.widget(h.main);
-         QApplication::setActiveWindow(top);
-         QTest::keyClick(top, Qt::Key_Q, Qt::ControlModifier);
-       },
-       3},
-      {"exit button",
-       [](Harness& h) {
-         QTest::mouseClick(dynamic_cast<QAbstractButton*>(h.front_end.widget(h.main.exit)),
-                           Qt::LeftButton);
-       },
-       5},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    {
-      Harness h;
-      h.main.on_unload = [&h] { h.runtime.end(7); };
-      h.main.quit.on_click = [&h] { h.runtime.end(3); };
-      h.main.exit.on_click = [&h] { h.runtime.end(5); };
-      bool after_end_ran = false;
-      h.main.out.on_click = [&] { after_end_ran = true; };
-      h.show(h.main);
-      h.show(h.second);
-      QWidget* top = h.front_end.widget(h.main);
-      ASSERT_NE(top, nullptr);
-      QTimer::singleShot(0, [&] { c.user_action(h); });
+struct ProgramEnding {
+  const char* name;
+  std::function<void(Harness&)> user_action;
+  int exit_code;
+};
 
-      EXPECT_EQ(QApplication::exec(), c.exit_code);
-      EXPECT_TRUE(h.front_end.ended());
-      EXPECT_EQ(h.front_end.exit_code(), c.exit_code);
-      EXPECT_FALSE(top->isVisible());
-      EXPECT_FALSE(h.front_end.widget(h.second)->isVisible());
-      // Nothing runs after the end.
-      QTest::mouseClick(dynamic_cast<QAbstractButton*>(h.front_end.widget(h.main.out)),
-                        Qt::LeftButton);
-      EXPECT_FALSE(after_end_ran);
-    }
-    flush_deferred_deletes();
-  }
+std::string row_label(const ProgramEnding& row) {
+  return test::row_name(row.name);
 }
+void PrintTo(const ProgramEnding& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const ProgramEnding kProgramEndings[] = {
+    {"close box of the main window", [](Harness& h) { h.front_end.widget(h.main)->close(); }, 7},
+    {"Ctrl+Q",
+     [](Harness& h) {
+       QWidget* top = h.front_end.widget(h.main);
+       QApplication::setActiveWindow(top);
+       QTest::keyClick(top, Qt::Key_Q, Qt::ControlModifier);
+     },
+     3},
+    {"exit button",
+     [](Harness& h) {
+       QTest::mouseClick(dynamic_cast<QAbstractButton*>(h.front_end.widget(h.main.exit)),
+                         Qt::LeftButton);
+     },
+     5},
+};
+
+class FrontEndProgramEnding : public ::testing::TestWithParam<ProgramEnding> {};
+
+TEST_P(FrontEndProgramEnding, QuitsTheEventLoopWithTheExitCode) {
+  const ProgramEnding& c = GetParam();
+  {
+    Harness h;
+    h.main.on_unload = [&h] { h.runtime.end(7); };
+    h.main.quit.on_click = [&h] { h.runtime.end(3); };
+    h.main.exit.on_click = [&h] { h.runtime.end(5); };
+    bool after_end_ran = false;
+    h.main.out.on_click = [&] { after_end_ran = true; };
+    h.show(h.main);
+    h.show(h.second);
+    QWidget* top = h.front_end.widget(h.main);
+    ASSERT_NE(top, nullptr);
+    QTimer::singleShot(0, [&] { c.user_action(h); });
+
+    EXPECT_EQ(QApplication::exec(), c.exit_code);
+    EXPECT_TRUE(h.front_end.ended());
+    EXPECT_EQ(h.front_end.exit_code(), c.exit_code);
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_FALSE(h.front_end.widget(h.second)->isVisible());
+    // Nothing runs after the end.
+    QTest::mouseClick(dynamic_cast<QAbstractButton*>(h.front_end.widget(h.main.out)),
+                      Qt::LeftButton);
+    EXPECT_FALSE(after_end_ran);
+  }
+  flush_deferred_deletes();
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontEndProgramEnd, FrontEndProgramEnding,
+                         ::testing::ValuesIn(kProgramEndings), test::RowLabel{});
 
 TEST_F(FrontEndTest, AnEndDuringStartUpIsReportedWithoutAnEventLoop) {
   main_window().on_unload = nullptr;
