@@ -462,6 +462,47 @@ INSTANTIATE_TEST_SUITE_P(TimerWindow, Monitor,
                                                        "T =1.0000S"}),
                          test::RowLabel{});
 
+// Time constants whose period is an exact tie at the fourth decimal of a second: the tie goes
+// up, as written. Their neighbours one microsecond shorter stay below.
+struct PeriodCase {
+  std::int32_t time_constant;
+  std::string period_text;
+};
+
+std::string row_label(const PeriodCase& row) {
+  return "TimeConstant" + number(row.time_constant);
+}
+void PrintTo(const PeriodCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class PeriodTie : public TimerWindowTest, public ::testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(PeriodTie, RoundsAwayFromZeroAsWritten) {
+  const PeriodCase& c = GetParam();
+  card_register(kTcPreload, c.time_constant);
+  h.advance(100);
+  EXPECT_EQ(h.timer().t.caption_now(), c.period_text);
+}
+
+const PeriodCase kPeriodTies[] = {
+    {49, "T =0.0001S"},  // 50 us
+    {48, "T =0.0000S"},
+    {549, "T =0.0006S"},
+    {1349, "T =0.0014S"},
+    {2049, "T =0.0021S"},
+    {65549, "T =0.0656S"},
+    {999949, "T =1.0000S"},
+    {1000049, "T =1.0001S"},
+    {1000048, "T =1.0000S"},
+    {-2147483147, "T =2147.4842S"},  // 2147484149
+    {-50047, "T =4294.9173S"},       // 4294917249
+    {-47, "T =4294.9673S"},          // 4294967249
+};
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, PeriodTie, ::testing::ValuesIn(kPeriodTies),
+                         test::RowLabel{});
+
 TEST_F(TimerWindowTest, MonitorReportsFailedReadsAndShowsTheUntouchedZero) {
   card_register(kTcTimer, 500);
   card_register(kTcPreload, 70000);

@@ -20,9 +20,13 @@ using namespace timer_window;
 
 constexpr double kLargestUnsigned32 = kTwoPow32 - 1;
 
+// The period is a whole number of microseconds, (time constant + 1). Dividing that count by 10^6
+// gives the double nearest to the exact decimal number of seconds, which the pattern reads back
+// as that decimal, so a tie such as 50 us (0.00005 s) rounds up as written. Multiplying by
+// 0.000001 instead lands a third of the ties just below them (50 * 0.000001 is 4.9999...e-05).
 std::string period_caption(std::int32_t time_constant) {
-  const double seconds = (TcSimple::read_range_lng(time_constant) + 1) * 0.000001;
-  return "T =" + format_text(seconds, "0.0000") + "S";
+  const double microseconds = TcSimple::read_range_lng(time_constant) + 1;
+  return "T =" + format_text(microseconds / 1e6, "0.0000") + "S";
 }
 
 }  // namespace
