@@ -76,6 +76,10 @@ void QtFrontEnd::window_visibility_changed(Window& window) {
   if (qt::WindowView* shown = view(window)) shown->show_visibility();
 }
 
+void QtFrontEnd::window_brought_to_front(Window& window) {
+  if (qt::WindowView* shown = view(window)) shown->bring_to_front();
+}
+
 void QtFrontEnd::control_changed(Control& control) {
   if (qt::WindowView* shown = view(control.window())) shown->show_state(control);
 }

@@ -60,6 +60,7 @@ class QtFrontEnd : public TimerHost, public MessageHost, public ModelObserver {
   void window_created(Window& window) override;
   void window_destroyed(Window& window) override;
   void window_visibility_changed(Window& window) override;
+  void window_brought_to_front(Window& window) override;
   void control_changed(Control& control) override;
   void program_ended(int exit_code) override;
 

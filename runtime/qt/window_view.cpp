@@ -86,6 +86,11 @@ void WindowView::show_visibility() {
     return;
   }
   top_->show();
+  bring_to_front();
+}
+
+void WindowView::bring_to_front() {
+  if (!top_ || !top_->isVisible()) return;
   top_->raise();
   top_->activateWindow();
 }

@@ -32,8 +32,11 @@ class WindowView {
 
   // Shows the control's current state on its widget or menu action.
   void show_state(const Control& control);
-  // Shows or hides the top-level widget as the window's visibility says.
+  // Shows or hides the top-level widget as the window's visibility says; a shown window comes to
+  // the front.
   void show_visibility();
+  // Raises the top-level widget above the other windows and makes it the active window.
+  void bring_to_front();
   void hide();
 
   // Stops forwarding anything to the model and hands the widgets to Qt to delete once the event

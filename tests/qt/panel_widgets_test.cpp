@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/qt/panel_on_screen.h"
@@ -131,6 +132,32 @@ TEST_F(PanelWidgetsTest, MenuEntriesShowTheOtherWindows) {
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(p().widget(*c.window), shown);
     EXPECT_TRUE(p().widget(main_window())->isVisible());
+  }
+}
+
+TEST_F(PanelWidgetsTest, MenuEntriesBringACoveredWindowToTheFront) {
+  auto* top = dynamic_cast<QMainWindow*>(p().widget(main_window()));
+  ASSERT_NE(top, nullptr);
+  QMenuBar* bar = top->menuBar();
+
+  const std::pair<const rt::MenuItem*, const rt::Window*> entries[] = {
+      {&main_window().Interrupt, &p().panel.interrupt()},
+      {&main_window().Timer, &p().panel.timer()}};
+  for (const auto& [entry, window] : entries) {
+    SCOPED_TRACE(entry->name());
+    QWidget* shown = p().widget(*window);
+    ASSERT_NE(shown, nullptr);
+    const QRect place = bar->actionGeometry(p().front_end.action(*entry));
+    for (int choice = 1; choice <= 2; ++choice) {
+      SCOPED_TRACE(choice);
+      // The operator works in the main window, which comes over the other one.
+      ASSERT_TRUE(p().activate_main());
+      top->raise();
+      QTest::mouseClick(bar, Qt::LeftButton, {}, place.center());
+      EXPECT_TRUE(shown->isVisible());
+      EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+      EXPECT_EQ(QApplication::activeWindow(), shown);
+    }
   }
 }
 
