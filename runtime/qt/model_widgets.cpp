@@ -1,12 +1,27 @@
 #include "runtime/qt/model_widgets.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+
+#include "base/scope_exit.h"
 
 namespace ql::rt::qt {
 
 void ModelCheckBox::nextCheckState() {
   if (indicator_) return;
   setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void ComboLineEdit::keyPressEvent(QKeyEvent* event) {
+  ++finishing_;
+  const ScopeExit done([this] { --finishing_; });
+  QLineEdit::keyPressEvent(event);
+}
+
+void ComboLineEdit::focusOutEvent(QFocusEvent* event) {
+  ++finishing_;
+  const ScopeExit done([this] { --finishing_; });
+  QLineEdit::focusOutEvent(event);
 }
 
 std::optional<int> key_press_code(const QKeyEvent& event) {

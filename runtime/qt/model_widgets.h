@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QObject>
 #include <QPushButton>
@@ -43,6 +44,23 @@ class ModelToggleButton : public QPushButton {
 
  private:
   bool indicator_;
+};
+
+// The edit field of an editable combo box, which says when it is finishing an edit. QComboBox
+// reports a finished edit (Enter, or the focus moving away) whose text matches an entry as an
+// "activation", exactly like a pick from the list; it does so while the field handles that key
+// or that loss of focus, so an activation seen then comes from typing and is no pick.
+class ComboLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  bool finishing_an_edit() const { return finishing_ > 0; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  int finishing_ = 0;
 };
 
 // A top-level window whose close box does not close it by itself: the model decides (a

@@ -249,9 +249,16 @@ void WindowView::connect_control(Control& control, QWidget& widget) {
     case ControlKind::ComboBox: {
       auto& box = static_cast<ComboBox&>(control);
       auto& combo = static_cast<QComboBox&>(widget);
+      auto* edit = static_cast<ComboLineEdit*>(combo.lineEdit());
       QObject::connect(&combo, &QComboBox::activated, &combo,
-                       [this, alive = alive_now, &box](int index) {
+                       [this, alive = alive_now, &box, edit](int index) {
                          if (alive.expired()) return;
+                         // Typed text that matches an entry is reported as an activation too;
+                         // only a pick from the list (the list, Up/Down, the wheel) is a pick.
+                         if (edit->finishing_an_edit()) {
+                           show_state(box);
+                           return;
+                         }
                          forward(box, [&box, index] { box.user_pick(index); });
                        });
       QObject::connect(combo.lineEdit(), &QLineEdit::textEdited, &combo,

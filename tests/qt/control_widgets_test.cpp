@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <ostream>
+#include <string>
 
 #include "tests/qt/panel_window.h"
 #include "tests/support/row_names.h"
@@ -248,21 +252,155 @@ TEST_F(FrontEndTest, ComboBoxPickRunsClickButTypingDoesNot) {
   ASSERT_EQ(combo->count(), 2);
   EXPECT_EQ(combo->currentText(), "");
 
+  // With no entry shown, Down picks the first.
   QTest::keyClick(combo, Qt::Key_Down);
-  EXPECT_EQ(w.card.text_now(), "3");
+  EXPECT_EQ(w.card.text_now(), "0");
   EXPECT_EQ(w.counts.combo_clicks, 1);
 
   combo->lineEdit()->setFocus();
   combo->lineEdit()->end(false);
   QTest::keyClicks(combo->lineEdit(), "5");
   QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(w.card.text_now(), "35");
+  EXPECT_EQ(w.card.text_now(), "05");
   EXPECT_EQ(w.counts.combo_clicks, 1);
   EXPECT_EQ(combo->count(), 2);
 
-  h().run([&] { w.card.set_text("0"); });
-  EXPECT_EQ(combo->currentText(), "0");
+  h().run([&] { w.card.set_text("3"); });
+  EXPECT_EQ(combo->currentText(), "3");
   EXPECT_EQ(w.counts.combo_clicks, 1);
+}
+
+// Typing the exact text of an entry and ending the edit is no pick, however the edit ends.
+struct EditEnding {
+  const char* name;
+  std::function<void(QComboBox&, QWidget& elsewhere)> end_edit;
+};
+
+std::string row_label(const EditEnding& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const EditEnding& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const EditEnding kEditEndings[] = {
+    {"Enter", [](QComboBox& combo, QWidget&) { QTest::keyClick(&combo, Qt::Key_Return); }},
+    {"keypad Enter", [](QComboBox& combo, QWidget&) { QTest::keyClick(&combo, Qt::Key_Enter); }},
+    {"focus moved away", [](QComboBox&, QWidget& elsewhere) { elsewhere.setFocus(); }},
+    {"Tab", [](QComboBox& combo, QWidget&) { QTest::keyClick(&combo, Qt::Key_Tab); }},
+};
+
+class TypedEntryText : public FrontEndTest, public ::testing::WithParamInterface<EditEnding> {};
+
+TEST_P(TypedEntryText, IsNoPick) {
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  QWidget* top = front_end().widget(w);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  auto* combo = widget_of<QComboBox>(w.card);
+  QWidget* elsewhere = front_end().widget(w.preload);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  // Cards 2 and 5, the text as start-up writes it.
+  h().run([&] {
+    w.card.add_item(" 2");
+    w.card.add_item(" 5");
+    w.card.set_text("5");
+  });
+
+  for (const char* typed : {" 2", " 5"}) {
+    SCOPED_TRACE(typed);
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, typed);
+    ASSERT_EQ(w.card.text_now(), typed);
+    GetParam().end_edit(*combo, *elsewhere);
+    EXPECT_EQ(w.counts.combo_clicks, 0);
+    EXPECT_EQ(w.card.text_now(), typed);
+    EXPECT_EQ(combo->currentText(), typed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontEnd, TypedEntryText, ::testing::ValuesIn(kEditEndings),
+                         test::RowLabel{});
+
+TEST_F(FrontEndTest, APickFromTheOpenListOfAComboBoxRunsClick) {
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  QWidget* top = front_end().widget(w);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  auto* combo = widget_of<QComboBox>(w.card);
+  ASSERT_NE(combo, nullptr);
+  h().run([&] {
+    w.card.add_item(" 2");
+    w.card.add_item(" 5");
+    w.card.set_text("5");
+  });
+  combo->setFocus();
+
+  // The list opens on the card shown; a click on another entry picks it.
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  EXPECT_EQ(list->currentIndex().row(), 1);
+  const QRect first = list->visualRect(list->model()->index(0, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  EXPECT_EQ(w.card.text_now(), " 2");
+  EXPECT_EQ(w.counts.combo_clicks, 1);
+
+  // Enter in the open list picks the entry it stands on, also the one already shown.
+  combo->showPopup();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(w.card.text_now(), " 2");
+  EXPECT_EQ(w.counts.combo_clicks, 2);
+}
+
+TEST_F(FrontEndTest, TheListOfAComboBoxFollowsItsText) {
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  QWidget* top = front_end().widget(w);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  auto* combo = widget_of<QComboBox>(w.card);
+  ASSERT_NE(combo, nullptr);
+  h().run([&] {
+    w.card.add_item(" 2");
+    w.card.add_item(" 5");
+    w.card.add_item(" 7");
+    w.card.set_text("5");
+  });
+  // The text names the entry ' 5': the list stands on it, the text stays as written.
+  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(combo->currentText(), "5");
+
+  // Down moves on from the card shown.
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(w.card.text_now(), " 7");
+  EXPECT_EQ(w.counts.combo_clicks, 1);
+
+  // Typed text moves the list along without picking; a text that names no entry leaves none
+  // current, and the cursor stays where the user types.
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo, " 2");
+  EXPECT_EQ(combo->currentIndex(), 0);
+  QTest::keyClick(combo, Qt::Key_Home);
+  QTest::keyClicks(combo, "1");
+  EXPECT_EQ(w.card.text_now(), "1 2");
+  EXPECT_EQ(combo->currentIndex(), -1);
+  EXPECT_EQ(combo->lineEdit()->cursorPosition(), 1);
+  EXPECT_EQ(w.counts.combo_clicks, 1);
+
+  // A text the program writes moves it too; Up then picks the entry before it.
+  h().run([&] { w.card.set_text("7"); });
+  EXPECT_EQ(combo->currentIndex(), 2);
+  QTest::keyClick(combo, Qt::Key_Up);
+  EXPECT_EQ(w.card.text_now(), " 5");
+  EXPECT_EQ(w.counts.combo_clicks, 2);
 }
 
 TEST_F(FrontEndTest, KeyboardAndMenuReachButtonsAndMenuEntries) {

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QObject>
@@ -101,6 +103,35 @@ TEST_F(PanelWidgetsTest, AnInputBoxChangesOnlyWithTheInput) {
     EXPECT_EQ(main_window().Inp[5].value_now(), shown);
 
     EXPECT_EQ(p().trace.take(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(PanelWidgetsTest, TypingACardsEntryIntoTheSelectorChangesNoCard) {
+  auto* selector = dynamic_cast<QComboBox*>(p().widget(main_window().ID));
+  ASSERT_NE(selector, nullptr);
+  ASSERT_EQ(selector->currentText(), "1");
+  EXPECT_EQ(selector->currentIndex(), 1) << "the list stands on the card shown";
+  const std::string address = main_window().LAddress.caption_now();
+  ASSERT_TRUE(p().activate_main());
+  selector->setFocus();
+  p().trace.clear();
+
+  // ' 1' and ' 0' are the list's own texts for the cards; Enter, then the focus moving on.
+  for (const char* typed : {" 1", " 0"}) {
+    SCOPED_TRACE(typed);
+    selector->lineEdit()->selectAll();
+    QTest::keyClicks(selector, typed);
+    QTest::keyClick(selector, Qt::Key_Return);
+    p().widget(main_window().OutP[0])->setFocus();
+    selector->setFocus();
+    EXPECT_EQ(main_window().ID.text_now(), typed);
+  }
+
+  EXPECT_EQ(p().global.card_no.load(), 1);
+  EXPECT_EQ(main_window().LAddress.caption_now(), address);
+  // None of the card change's reads ran (address and port modes are read for nothing else).
+  for (const char* routine : {"QL60258_info", "QL60258_config_read"}) {
+    EXPECT_EQ(p().trace.count_for(routine), 0u) << routine;
   }
 }
 
