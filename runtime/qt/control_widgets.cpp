@@ -40,7 +40,7 @@ QWidget* make_check_box(const CheckBox& box, QWidget* parent) {
 }
 
 QWidget* make_list_selector(const ListSelector& selector, QWidget* parent) {
-  auto* combo = new QComboBox(parent);
+  auto* combo = new ModelComboBox(parent);
   combo->setEditable(false);
   combo->addItems(to_qt_list(selector.entries()));
   combo->setCurrentIndex(-1);
@@ -48,12 +48,13 @@ QWidget* make_list_selector(const ListSelector& selector, QWidget* parent) {
 }
 
 QWidget* make_combo_box(QWidget* parent) {
-  auto* combo = new QComboBox(parent);
+  auto* combo = new ModelComboBox(parent);
   // Typing never adds an entry and never picks one: only a pick from the list runs Click. The
   // edit field tells a finished edit that matches an entry from a pick (window_view.cpp).
   combo->setLineEdit(new ComboLineEdit(combo));
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
+  combo->setFocusPolicy(Qt::StrongFocus);  // the edit field may have set its own
   return combo;
 }
 

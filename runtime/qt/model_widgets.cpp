@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "base/scope_exit.h"
 
@@ -10,6 +11,15 @@ namespace ql::rt::qt {
 void ModelCheckBox::nextCheckState() {
   if (indicator_) return;
   setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void ModelComboBox::wheelEvent(QWheelEvent* event) {
+  const bool focused = hasFocus() || (lineEdit() != nullptr && lineEdit()->hasFocus());
+  if (!focused) {
+    event->ignore();  // left to the window behind, as if the selector were not there
+    return;
+  }
+  QComboBox::wheelEvent(event);
 }
 
 void ComboLineEdit::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QWheelEvent;
 
 namespace ql::rt::qt {
 
@@ -44,6 +46,17 @@ class ModelToggleButton : public QPushButton {
 
  private:
   bool indicator_;
+};
+
+// A selector (drop-down list or editable combo box) that the mouse wheel changes only while it has
+// the keyboard focus. A wheel turned over it on the way through a window leaves it, and the card
+// behind it, alone; the wheel does not give it the focus either (a click or Tab does).
+class ModelComboBox : public QComboBox {
+ public:
+  explicit ModelComboBox(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
 };
 
 // The edit field of an editable combo box, which says when it is finishing an edit. QComboBox

@@ -359,6 +359,69 @@ TEST_F(FrontEndTest, APickFromTheOpenListOfAComboBoxRunsClick) {
   EXPECT_EQ(w.counts.combo_clicks, 2);
 }
 
+// The wheel changes a selector only while it has the focus, and does not give it the focus.
+struct WheelTarget {
+  const char* name;
+  std::function<Control&(PanelWindow&)> control;
+  int Counts::*clicks;
+};
+
+std::string row_label(const WheelTarget& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const WheelTarget& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class WheelOverASelector : public FrontEndTest,
+                           public ::testing::WithParamInterface<WheelTarget> {};
+
+TEST_P(WheelOverASelector, ChangesItOnlyWithTheFocus) {
+  const WheelTarget& row = GetParam();
+  h().show(main_window());
+  PanelWindow& w = main_window();
+  QWidget* top = front_end().widget(w);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  h().run([&] {
+    w.card.add_item(" 2");
+    w.card.add_item(" 5");
+    w.card.set_text("2");
+    w.selector.set_list_index(1);
+  });
+  const int clicks_before = w.counts.*row.clicks;
+  auto* combo = widget_of<QComboBox>(row.control(w));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus) << "the wheel gives no focus";
+  const int index_before = combo->currentIndex();
+  const std::string card_before = w.card.text_now();
+  const int selector_before = w.selector.list_index_now();
+
+  front_end().widget(w.preload)->setFocus();
+  test::turn_wheel(*combo, -1);
+  // Over the edit field of a combo box the wheel reaches the combo box as well.
+  if (QLineEdit* edit = combo->lineEdit()) test::turn_wheel(*edit, -1);
+  EXPECT_EQ(w.counts.*row.clicks, clicks_before);
+  EXPECT_EQ(combo->currentIndex(), index_before);
+  EXPECT_EQ(w.card.text_now(), card_before);
+  EXPECT_EQ(w.selector.list_index_now(), selector_before);
+
+  combo->setFocus();
+  ASSERT_TRUE(combo->hasFocus());
+  test::turn_wheel(*combo, -1);
+  EXPECT_EQ(w.counts.*row.clicks, clicks_before + 1);
+  EXPECT_EQ(combo->currentIndex(), index_before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrontEnd, WheelOverASelector,
+    ::testing::Values(WheelTarget{"list selector",
+                                  [](PanelWindow& w) -> Control& { return w.selector; },
+                                  &Counts::selector_clicks},
+                      WheelTarget{"combo box", [](PanelWindow& w) -> Control& { return w.card; },
+                                  &Counts::combo_clicks}),
+    test::RowLabel{});
+
 TEST_F(FrontEndTest, TheListOfAComboBoxFollowsItsText) {
   h().show(main_window());
   PanelWindow& w = main_window();

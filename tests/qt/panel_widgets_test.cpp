@@ -192,6 +192,35 @@ TEST_F(PanelWidgetsTest, MenuEntriesBringACoveredWindowToTheFront) {
   }
 }
 
+TEST_F(PanelWidgetsTest, AWheelTurnedOverAnUnfocusedSelectorChangesNothing) {
+  const rt::Window* windows[] = {&main_window(), &p().panel.interrupt(), &p().panel.timer()};
+  ASSERT_TRUE(p().activate_main());
+  p().widget(main_window().OutP[0])->setFocus();
+  p().trace.clear();
+  int selectors = 0;
+  for (const rt::Window* window : windows) {
+    for (const rt::Control* control : window->controls()) {
+      if (control->kind() != rt::ControlKind::ListSelector &&
+          control->kind() != rt::ControlKind::ComboBox) {
+        continue;
+      }
+      SCOPED_TRACE(control->object_name());
+      auto* combo = dynamic_cast<QComboBox*>(p().widget(*control));
+      ASSERT_NE(combo, nullptr);
+      ASSERT_FALSE(combo->hasFocus());
+      const int index = combo->currentIndex();
+      const QString text = combo->currentText();
+      for (const int notches : {-1, 1, -3}) test::turn_wheel(*combo, notches);
+      EXPECT_EQ(combo->currentIndex(), index);
+      EXPECT_EQ(combo->currentText(), text);
+      ++selectors;
+    }
+  }
+  // The card selector, twelve port selectors and the TC register selector; nothing was written.
+  EXPECT_EQ(selectors, 14);
+  EXPECT_EQ(p().trace.lines(), std::vector<std::string>{});
+}
+
 TEST_F(PanelWidgetsTest, EveryControlHasAReadableName) {
   const rt::Window* windows[] = {&main_window(), &p().panel.interrupt(), &p().panel.timer()};
   int named = 0;
