@@ -29,6 +29,7 @@ Result<DriverStack> make_driver_stack(const Options& options) {
                      "\n\nTo start the panel on simulated cards instead, run:\n    " +
                      std::string(kProgramName) + " --simulate"};
     }
+    stack.library_path = loaded.value()->path();
     stack.base = std::move(loaded).value();
   }
 

@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/driver_stack.h"
+#include "app/driver_status_line.h"
 #include "app/quit_on_signal.h"
 #include "base/program_name.h"
 #include "runtime/model/runtime.h"
@@ -43,8 +45,15 @@ int main(int argc, char* argv[]) {
   }
   const ql::app::DriverStack& stack = *made;
 
+  // Nobody must take a simulated card for a real one: the log says it, and so does the window.
+  const std::string driver_line = command_line->simulate
+                                      ? ql::app::simulated_cards_line(command_line->simulated_cards)
+                                      : ql::app::driver_library_line(stack.library_path);
+  std::fprintf(stderr, "%s\n", driver_line.c_str());
+
   // The front end comes first so that it outlives the windows it draws.
   ql::rt::QtFrontEnd front_end;
+  front_end.set_status_strip(driver_line, std::string(ql::app::kDriverLineDescription));
   ql::PanelAssembly assembly(front_end, front_end, stack.driver());
   ql::app::QuitOnSignal quit_on_signal([&assembly] { assembly.panel().main().Quit.user_click(); });
   return assembly.start() ? QApplication::exec() : assembly.runtime().exit_code();

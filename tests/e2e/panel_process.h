@@ -2,6 +2,7 @@
 // service manager starts it, and collects what it printed and how it ended.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -25,10 +26,16 @@ struct Ending {
 
 class PanelProcess {
  public:
-  explicit PanelProcess(const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process_.setProcessEnvironment(environment);
+  // `environment` is added to the test's own; an empty `working_directory` keeps the test's.
+  explicit PanelProcess(const QStringList& arguments,
+                        const QProcessEnvironment& environment = QProcessEnvironment(),
+                        const QString& working_directory = QString()) {
+    QProcessEnvironment merged = QProcessEnvironment::systemEnvironment();
+    merged.insert("QT_QPA_PLATFORM", "offscreen");
+    merged.insert(environment);
+    process_.setProcessEnvironment(merged);
+    if (!working_directory.isEmpty()) process_.setWorkingDirectory(working_directory);
+    process_.setReadChannel(QProcess::StandardError);
     process_.start(QString::fromUtf8(QL_PANEL_PROGRAM), arguments);
     process_.closeWriteChannel();
   }
@@ -45,6 +52,21 @@ class PanelProcess {
   bool running() const { return process_.state() == QProcess::Running; }
   qint64 pid() const { return process_.processId(); }
 
+  // Waits, within the generous bound, until the program has written `text` to stderr or ended.
+  // Returns everything it has written to stderr so far.
+  const std::string& wait_for_error_output(const std::string& text) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      err_ += process_.readAllStandardError().toStdString();
+      if (err_.find(text) != std::string::npos || waited.elapsed() > kGenerousBound.count() ||
+          process_.state() == QProcess::NotRunning) {
+        return err_;
+      }
+      process_.waitForReadyRead(100);
+    }
+  }
+
   // Waits for the end, within the generous bound; past it the process is killed.
   Ending wait_for_end() {
     Ending ending;
@@ -56,12 +78,14 @@ class PanelProcess {
     ending.normal_exit = process_.exitStatus() == QProcess::NormalExit;
     ending.exit_code = process_.exitCode();
     ending.out = process_.readAllStandardOutput().toStdString();
-    ending.err = process_.readAllStandardError().toStdString();
+    ending.err = err_ + process_.readAllStandardError().toStdString();
+    err_.clear();
     return ending;
   }
 
  private:
   QProcess process_;
+  std::string err_;  // read from stderr before the end
 };
 
 }  // namespace ql::test

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <functional>
 #include <ostream>
@@ -91,6 +92,42 @@ TEST_F(FrontEndTest, PlacesAreFifteenTwipsToAPixelRelativeToTheContainer) {
   EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
   EXPECT_EQ(dialog->windowType(), Qt::Tool);
   EXPECT_EQ(front_end().widget(second_window().out)->geometry(), QRect(16, 12, 95, 23));
+}
+
+TEST_F(FrontEndTest, TheStatusStripLiesBelowTheMainWindowsLayout) {
+  front_end().set_status_strip("Simulated cards: 0, 1 (no hardware is driven)",
+                               "Which driver the panel runs on");
+  h().show(main_window());
+  h().show(second_window());
+  auto* top = dynamic_cast<QMainWindow*>(front_end().widget(main_window()));
+  ASSERT_NE(top, nullptr);
+  auto* strip = dynamic_cast<QLabel*>(front_end().status_strip());
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->window(), top);
+  EXPECT_TRUE(strip->isVisible());
+  EXPECT_EQ(strip->text(), "Simulated cards: 0, 1 (no hardware is driven)");
+  EXPECT_EQ(strip->accessibleName(), strip->text());
+  EXPECT_EQ(strip->accessibleDescription(), "Which driver the panel runs on");
+
+  // The layout keeps its size and its place under the menu bar; the strip runs below it, across
+  // the whole width, inside the window.
+  QWidget* client = top->centralWidget();
+  EXPECT_EQ(client->size(), QSize(320, 240));
+  EXPECT_EQ(client->geometry().top(), top->menuBar()->geometry().bottom() + 1);
+  const QRect strip_place(strip->mapTo(top, QPoint(0, 0)), strip->size());
+  EXPECT_GT(strip_place.top(), client->geometry().bottom());
+  EXPECT_LE(strip_place.bottom(), top->height() - 1);
+  EXPECT_GE(strip_place.height(), strip->fontMetrics().height());
+  EXPECT_GE(strip_place.width(), client->width() / 2);
+  EXPECT_EQ(top->minimumSize(), top->maximumSize());
+  EXPECT_EQ(top->size().height(), top->menuBar()->height() + 240 + top->statusBar()->height());
+  EXPECT_FALSE(top->statusBar()->isSizeGripEnabled());
+
+  // A later text replaces it; other windows have none.
+  front_end().set_status_strip("Driver: /opt/ql/libQL60258.so", "Which driver the panel runs on");
+  EXPECT_EQ(strip->text(), "Driver: /opt/ql/libQL60258.so");
+  EXPECT_EQ(strip->accessibleName(), "Driver: /opt/ql/libQL60258.so");
+  EXPECT_TRUE(front_end().widget(second_window())->findChildren<QLabel*>("status_strip").isEmpty());
 }
 
 TEST_F(FrontEndTest, WidgetKindsFollowTheControlKinds) {
