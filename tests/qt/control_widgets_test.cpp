@@ -330,21 +330,13 @@ const EditEnding kEditEndings[] = {
 class TypedEntryText : public FrontEndTest, public ::testing::WithParamInterface<EditEnding> {};
 
 TEST_P(TypedEntryText, IsNoPick) {
-  h().show(main_window());
+  ASSERT_TRUE(show_main_active());
   PanelWindow& w = main_window();
-  QWidget* top = front_end().widget(w);
-  top->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
   auto* combo = widget_of<QComboBox>(w.card);
   QWidget* elsewhere = front_end().widget(w.preload);
   ASSERT_NE(combo, nullptr);
   ASSERT_NE(elsewhere, nullptr);
-  // Cards 2 and 5, the text as start-up writes it.
-  h().run([&] {
-    w.card.add_item(" 2");
-    w.card.add_item(" 5");
-    w.card.set_text("5");
-  });
+  fill_card_selector({" 2", " 5"}, "5");  // cards 2 and 5, the text as start-up writes it
 
   for (const char* typed : {" 2", " 5"}) {
     SCOPED_TRACE(typed);
@@ -364,18 +356,11 @@ INSTANTIATE_TEST_SUITE_P(FrontEnd, TypedEntryText, ::testing::ValuesIn(kEditEndi
                          test::RowLabel{});
 
 TEST_F(FrontEndTest, APickFromTheOpenListOfAComboBoxRunsClick) {
-  h().show(main_window());
+  ASSERT_TRUE(show_main_active());
   PanelWindow& w = main_window();
-  QWidget* top = front_end().widget(w);
-  top->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
   auto* combo = widget_of<QComboBox>(w.card);
   ASSERT_NE(combo, nullptr);
-  h().run([&] {
-    w.card.add_item(" 2");
-    w.card.add_item(" 5");
-    w.card.set_text("5");
-  });
+  fill_card_selector({" 2", " 5"}, "5");
   combo->setFocus();
 
   // The list opens on the card shown; a click on another entry picks it.
@@ -415,17 +400,10 @@ class WheelOverASelector : public FrontEndTest,
 
 TEST_P(WheelOverASelector, ChangesItOnlyWithTheFocus) {
   const WheelTarget& row = GetParam();
-  h().show(main_window());
+  ASSERT_TRUE(show_main_active());
   PanelWindow& w = main_window();
-  QWidget* top = front_end().widget(w);
-  top->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-  h().run([&] {
-    w.card.add_item(" 2");
-    w.card.add_item(" 5");
-    w.card.set_text("2");
-    w.selector.set_list_index(1);
-  });
+  fill_card_selector({" 2", " 5"}, "2");
+  h().run([&] { w.selector.set_list_index(1); });
   const int clicks_before = w.counts.*row.clicks;
   auto* combo = widget_of<QComboBox>(row.control(w));
   ASSERT_NE(combo, nullptr);
@@ -460,19 +438,11 @@ INSTANTIATE_TEST_SUITE_P(
     test::RowLabel{});
 
 TEST_F(FrontEndTest, TheListOfAComboBoxFollowsItsText) {
-  h().show(main_window());
+  ASSERT_TRUE(show_main_active());
   PanelWindow& w = main_window();
-  QWidget* top = front_end().widget(w);
-  top->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
   auto* combo = widget_of<QComboBox>(w.card);
   ASSERT_NE(combo, nullptr);
-  h().run([&] {
-    w.card.add_item(" 2");
-    w.card.add_item(" 5");
-    w.card.add_item(" 7");
-    w.card.set_text("5");
-  });
+  fill_card_selector({" 2", " 5", " 7"}, "5");
   // The text names the entry ' 5': the list stands on it, the text stays as written.
   EXPECT_EQ(combo->currentIndex(), 1);
   EXPECT_EQ(combo->currentText(), "5");
