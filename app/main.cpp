@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "app/driver_stack.h"
 #include "app/quit_on_signal.h"
 #include "core/global_state.h"
+#include "launch/driver_stack.h"
 #include "runtime/model/runtime.h"
 #include "runtime/qt/qt_front_end.h"
 #include "windows/main/frm_main.h"
@@ -30,7 +30,8 @@ int main(int argc, char* argv[]) {
     return command_line.exit_code;
   }
 
-  ql::app::DriverStack stack = ql::app::make_driver_stack(*command_line.options);
+  ql::launch::DriverStack stack =
+      ql::launch::make_driver_stack(*command_line.options, "ql60258-panel");
   if (!stack.ok()) {
     std::fprintf(stderr, "ql60258-panel: %s\n", stack.error.c_str());
     // On the offscreen platform nobody could see the box or press its OK: stderr says it all.

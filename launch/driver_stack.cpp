@@ -1,32 +1,34 @@
-#include "app/driver_stack.h"
+#include "launch/driver_stack.h"
 
 #include "driver/vendor_library.h"
 #include "simulator/simulated_cards.h"
 
-namespace ql::app {
+namespace ql::launch {
 
 namespace {
 
-std::unique_ptr<CardDriver> simulated_cards(const Options& options) {
+std::unique_ptr<CardDriver> simulated_cards(const DriverOptions& options) {
   auto cards = std::make_unique<sim::SimulatedCards>(options.simulated_cards);
   for (const SimulatedFault& fault : options.faults) {
     cards->backdoor().fail(fault.routine, fault.status, sim::FaultRepeat::Always);
+  }
+  for (const SimulatedDefect& defect : options.defects) {
+    cards->backdoor().add_defect(defect.card, defect.defect);
   }
   return cards;
 }
 
 }  // namespace
 
-DriverStack make_driver_stack(const Options& options) {
+DriverStack make_driver_stack(const DriverOptions& options, std::string_view program) {
   DriverStack stack;
   if (options.simulate) {
     stack.base = simulated_cards(options);
   } else {
     LoadResult loaded = load_vendor_library(options.driver_path);
     if (!loaded.ok()) {
-      stack.error = loaded.error +
-                    "\n\nTo start the panel on simulated cards instead, run:\n"
-                    "    ql60258-panel --simulate";
+      stack.error = loaded.error + "\n\nTo start on simulated cards instead, run:\n    " +
+                    std::string(program) + " --simulate";
       return stack;
     }
     stack.base = std::move(loaded.library);
@@ -44,4 +46,4 @@ DriverStack make_driver_stack(const Options& options) {
   return stack;
 }
 
-}  // namespace ql::app
+}  // namespace ql::launch
