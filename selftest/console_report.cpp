@@ -37,8 +37,10 @@ void ConsoleReport::check_finished(CardNo card, const CheckResult& result) {
   std::fprintf(out_, "card %-2d  %-14s  %-7s  %s\n", card, result.name.c_str(),
                outcome_word(result.outcome), result.summary.c_str());
   if (result.outcome == Outcome::kFailed) {
-    for (const std::string& detail : result.details)
-      std::fprintf(out_, "      %s\n", detail.c_str());
+    for (const std::string& detail : result.details) {
+      // The first finding is often the summary itself.
+      if (detail != result.summary) std::fprintf(out_, "      %s\n", detail.c_str());
+    }
   }
   std::fflush(out_);
 }
@@ -52,9 +54,9 @@ void ConsoleReport::summary(const RunSummary& summary) {
       if (check.outcome == Outcome::kFailed) failed += (failed.empty() ? "" : ", ") + check.name;
     }
     const char* verdict = !card.passed() ? "FAULTY" : summary.interrupted ? "incomplete" : "good";
-    std::fprintf(out_, "%-6d %-10s %6d %6d %7d  %s\n", card.card, verdict,
+    std::fprintf(out_, "%-6d %-10s %6d %6d %7d%s%s\n", card.card, verdict,
                  card.count(Outcome::kPassed), card.count(Outcome::kFailed),
-                 card.count(Outcome::kSkipped), failed.c_str());
+                 card.count(Outcome::kSkipped), failed.empty() ? "" : "  ", failed.c_str());
   }
   std::fprintf(out_, "%d checks: %d passed, %d failed, %d skipped, in %.1f s\n", summary.checks(),
                summary.count(Outcome::kPassed), summary.count(Outcome::kFailed),

@@ -166,6 +166,11 @@ void check_debounce(CheckContext& context, CheckResult& result) {
 
   result.details = findings;
   result.details.insert(result.details.end(), notes.begin(), notes.end());
+  if (findings.empty() && notes.size() == 6) {
+    result.outcome = Outcome::kSkipped;
+    result.summary = "not run: no line passed the port checks";
+    return;
+  }
   if (!findings.empty()) {
     result.outcome = Outcome::kFailed;
     result.summary = findings.front();
@@ -176,8 +181,9 @@ void check_debounce(CheckContext& context, CheckResult& result) {
     return;
   }
   result.outcome = Outcome::kPassed;
-  result.summary = "every code, both edges, on " + std::to_string(6 - notes.size()) +
-                   " ports: each change seen after its filter time (" + kTolerance + ")";
+  result.summary = std::to_string(6 - notes.size()) +
+                   " ports, every code, both edges: changes seen after the filter time (" +
+                   kTolerance + ")";
   const std::vector<std::string> measured = run.measured();
   result.details.insert(result.details.begin(), measured.begin(), measured.end());
 }

@@ -158,6 +158,11 @@ void check_dio_interrupts(CheckContext& context, CheckResult& result) {
     return;
   }
   const std::uint8_t good = context.good_lines.of_pair[0];
+  if (good == 0) {
+    result.outcome = Outcome::kSkipped;
+    result.summary = "not run: no line of ports 0-3 passed the port check";
+    return;
+  }
   DioRun run(context);
   run.prepare();
   std::vector<std::string> notes;
@@ -183,8 +188,8 @@ void check_dio_interrupts(CheckContext& context, CheckResult& result) {
   }
   result.outcome = Outcome::kPassed;
   result.summary = std::to_string(8 - notes.size()) +
-                   " inputs: one interrupt with its status bit per counted edge, rising and "
-                   "falling; none with the mask bit clear";
+                   " inputs: an interrupt and its status bit per counted edge, both polarities; "
+                   "none when masked";
 }
 
 }  // namespace ql::selftest

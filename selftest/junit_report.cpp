@@ -95,7 +95,9 @@ std::string counts(int tests, int failures, int errors, int skipped, double time
 
 std::string joined(const CheckResult& check) {
   std::string text = check.summary;
-  for (const std::string& detail : check.details) text += "\n" + detail;
+  for (const std::string& detail : check.details) {
+    if (detail != check.summary) text += "\n" + detail;
+  }
   return text;
 }
 

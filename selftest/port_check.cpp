@@ -86,9 +86,7 @@ void check_port_pair(CheckContext& context, int pair, CheckResult& result) {
   const std::string patterns = std::to_string(forward.samples.size());
   if (diagnosis.ok()) {
     result.outcome = Outcome::kPassed;
-    result.summary = "port " + std::to_string(low) + " to " + std::to_string(high) +
-                     " and back: " + patterns +
-                     " patterns each way, read back by port and by point";
+    result.summary = patterns + " patterns each way, read by port and by point";
     return;
   }
   result.outcome = Outcome::kFailed;

@@ -130,17 +130,17 @@ void check_counter(CheckContext& context, CheckResult& result) {
       ticks /
       (static_cast<double>((second_from + second_by - first_from - first_by).count()) / 2.0);
   context.measured_counter_rate = middle;
-  const std::string measured = number(middle, 3) + " MHz (between " + number(slowest, 3) + " and " +
+  const std::string measured = number(middle, 3) + " MHz (" + number(slowest, 3) + " to " +
                                number(fastest, 3) + ") over " + ms(second_from - first_by);
   if (fastest < 1.0 - kCounterTolerance || slowest > 1.0 + kCounterTolerance) {
     const double off = (middle - 1.0) * 100.0;
     findings.push_back("counter runs " + number(std::fabs(off), 1) + " % " +
                        (off > 0 ? "fast" : "slow") + ": " + measured +
-                       ", expected 1 MHz within 1 %");
+                       "; 1 MHz within 1 % expected");
   }
   if (!findings.empty()) return fail_with(result, findings);
   result.outcome = Outcome::kPassed;
-  result.summary = "runs down at " + measured + "; expected 1 MHz within 1 %";
+  result.summary = measured + "; 1 MHz within 1 % expected";
 }
 
 void check_tc_interrupts(CheckContext& context, CheckResult& result) {
@@ -220,10 +220,9 @@ void check_tc_interrupts(CheckContext& context, CheckResult& result) {
   if (counts.dio_bits != 0) findings.push_back("TC interrupts read a DIO status");
   if (!findings.empty()) return fail_with(result, findings);
   result.outcome = Outcome::kPassed;
-  result.summary =
-      quick ? std::to_string(counts.calls) +
-                  " interrupts, each with its TC status (rate not measured: --quick)"
-            : "interrupts at the rate of the " + constant_text + ", each with its TC status";
+  result.summary = quick ? std::to_string(counts.calls) +
+                               " interrupts, each with its TC status (rate not measured: --quick)"
+                         : "at the rate of " + constant_text + ", each with its TC status";
 }
 
 void check_timer_stop(CheckContext& context, CheckResult& result) {
@@ -269,7 +268,7 @@ void check_timer_stop(CheckContext& context, CheckResult& result) {
 
   if (!findings.empty()) return fail_with(result, findings);
   result.outcome = Outcome::kPassed;
-  result.summary = "TC_CONTROL clear, TIMER still at " + std::to_string(stopped_at) + " after " +
+  result.summary = "TC_CONTROL clear, TIMER held at " + std::to_string(stopped_at) + " for " +
                    ms(kStopSettle + kStopQuiet) + (listen ? ", no TC interrupt" : "");
 }
 
