@@ -41,6 +41,13 @@ class CheckContext {
 
   Micros now() { return pace.now(); }
 
+  // Both interrupt masks off: the edges a check makes on the inputs of port 0 then raise nothing,
+  // not even in a routine another program may have linked.
+  void quiet_interrupts() {
+    io.mask_set(kIrqDio, 0);
+    io.mask_set(kIrqTc, 0);
+  }
+
   // Lets `span` pass; throws Interrupted when the run is asked to stop.
   void sleep(Micros span) {
     if (stop.load()) throw Interrupted{};

@@ -159,6 +159,7 @@ void check_debounce(CheckContext& context, CheckResult& result) {
     result.summary = "timing check left out (--quick)";
     return;
   }
+  context.quiet_interrupts();
   DebounceRun run(context);
   std::vector<std::string> findings;
   std::vector<std::string> notes;

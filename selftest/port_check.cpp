@@ -78,6 +78,7 @@ void check_port_pair(CheckContext& context, int pair, CheckResult& result) {
   const int high = pair + 3;
   // Until the patterns have run, nothing is known to be good.
   context.good_lines.of_pair[pair] = 0;
+  context.quiet_interrupts();
   const PortDirection forward = PatternDriver(context, low, high).run();
   const PortDirection backward = PatternDriver(context, high, low).run();
   const PairDiagnosis diagnosis = diagnose_pair(forward, backward);

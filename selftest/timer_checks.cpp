@@ -234,8 +234,10 @@ void check_timer_stop(CheckContext& context, CheckResult& result) {
   io.timer_stop();
   io.mask_set(kIrqTc, 0);
   load_timer(io, kStopTimeConstant, findings);
-  if (listen) link_and_enable(io);
-  io.mask_set(kIrqTc, 1);
+  if (listen) {
+    link_and_enable(io);
+    io.mask_set(kIrqTc, 1);
+  }
   io.timer_start();
   context.sleep(kQuickInterval);
   io.timer_stop();

@@ -128,7 +128,9 @@ TEST(GoodCard, ChecksReportWhatTheySawAndTakeTheTimeTheyMeasure) {
   EXPECT_EQ(find_check(report, "ports 0-3")->seconds, 0.0);
 }
 
+std::atomic<int> someone_elses_calls{0};
 std::int32_t someone_elses_routine(std::int32_t) {
+  ++someone_elses_calls;
   return 0;
 }
 
@@ -138,6 +140,9 @@ TEST(GoodCard, AnInterruptInUseByAnotherIsLeftAloneAndTheInterruptChecksSaySo) {
   std::int32_t cell = 0;
   ASSERT_EQ(rig.cards.QL60258_IRQ_process_link(0, &someone_elses_routine), 0);
   ASSERT_EQ(rig.cards.QL60258_IRQ_enable(0, &cell), 0);
+  ASSERT_EQ(rig.cards.QL60258_IRQ_mask_set(0, kIrqDio, 0xFF), 0);
+  ASSERT_EQ(rig.cards.QL60258_IRQ_mask_set(0, kIrqTc, 1), 0);
+  someone_elses_calls = 0;
   const auto before = rig.cards.backdoor().inspect(0);
 
   const CardReport report = rig.test(0);
@@ -154,7 +159,10 @@ TEST(GoodCard, AnInterruptInUseByAnotherIsLeftAloneAndTheInterruptChecksSaySo) {
   EXPECT_EQ(after->routine, &someone_elses_routine);
   EXPECT_TRUE(after->enabled);
   EXPECT_EQ(after->enable_cell, &cell);
-  EXPECT_EQ(settings_of(rig.cards, 0).config, before->config);
+  EXPECT_EQ(after->dio_mask, 0xFF);
+  EXPECT_TRUE(after->tc_mask);
+  EXPECT_EQ(after->config, before->config);
+  EXPECT_EQ(someone_elses_calls, 0) << "the checks' edges and terminal counts raised nothing";
 }
 
 TEST(SelftestRun, ProbesTheCardsTestsEachAndClosesTheDriver) {
