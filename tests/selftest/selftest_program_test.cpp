@@ -221,14 +221,16 @@ TEST(SelftestProgram, ExitsWithTwoWhenTheRunCannotStart) {
 }
 
 TEST(SelftestProgram, CtrlCStopsTheRunAndPutsTheCardBack) {
-  Selftest program({"--simulate"});
+  // Three cards take seconds; the signal comes while the first is under test.
+  Selftest program({"--simulate=0,1,2"});
   ASSERT_TRUE(program.wait_for_output("card 0   ports 2-5"));
   program.signal(SIGINT);
   const Ending ending = program.wait_for_end();
   ASSERT_TRUE(ending.finished);
   EXPECT_EQ(ending.exit_code, 1) << ending.out;
-  EXPECT_NE(ending.out.find("card 0   restore         passed"), std::string::npos) << ending.out;
-  EXPECT_NE(ending.out.find("card 1   probe           skipped  not run: the run was interrupted"),
+  EXPECT_NE(ending.out.find("restore         passed"), std::string::npos) << ending.out;
+  EXPECT_EQ(ending.out.find("restore         FAILED"), std::string::npos) << ending.out;
+  EXPECT_NE(ending.out.find("card 2   probe           skipped  not run: the run was interrupted"),
             std::string::npos)
       << ending.out;
   EXPECT_NE(ending.out.find("The run was interrupted"), std::string::npos) << ending.out;
