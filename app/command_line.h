@@ -4,6 +4,7 @@
 //   ql60258-panel --driver PATH         the driver library at PATH
 //   ql60258-panel --simulate[=LIST]     simulated cards at the numbers in LIST (default 0,1)
 //   --sim-fail=ROUTINE:STATUS           (repeatable, with --simulate) ROUTINE always returns STATUS
+//   --sim-defect=KIND:CARD[:WHERE]      (repeatable, with --simulate) a defect of a simulated card
 //   --trace FILE                        writes every driver call to FILE
 //   --help, --version
 #pragma once
@@ -15,21 +16,12 @@
 
 #include "base/result.h"
 #include "driver/card_driver.h"
+#include "launch/driver_options.h"
 
 namespace ql::app {
 
-struct SimulatedFault {
-  std::string routine;
-  Status32 status = 0;
-};
-
-struct Options {
-  bool simulate = false;
-  std::optional<std::string> driver_path;  // with simulate false; empty: the system's search
-  std::vector<CardNo> simulated_cards;     // with simulate true
-  std::vector<SimulatedFault> faults;      // with simulate true
-  std::optional<std::string> trace_file;
-};
+using SimulatedFault = launch::SimulatedFault;
+using Options = launch::DriverOptions;
 
 // Why the program ends without running: help or version text for stdout with exit status 0, or a
 // usage error for stderr with another status.

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "app/driver_stack.h"
 #include "app/quit_on_signal.h"
 #include "base/program_name.h"
+#include "launch/driver_stack.h"
 #include "runtime/model/runtime.h"
 #include "runtime/qt/qt_front_end.h"
 #include "windows/main/frm_main.h"
@@ -31,7 +31,8 @@ int main(int argc, char* argv[]) {
     return early.exit_code;
   }
 
-  ql::Result<ql::app::DriverStack> made = ql::app::make_driver_stack(*command_line);
+  ql::Result<ql::launch::DriverStack> made =
+      ql::launch::make_driver_stack(*command_line, ql::kProgramName);
   if (!made) {
     std::fprintf(stderr, "%s\n", ql::diagnostic(made.error()).c_str());
     // On the offscreen platform nobody could see the box or press its OK: stderr says it all.
@@ -41,7 +42,7 @@ int main(int argc, char* argv[]) {
     }
     return kDriverUnavailable;
   }
-  const ql::app::DriverStack& stack = *made;
+  const ql::launch::DriverStack& stack = *made;
 
   // The front end comes first so that it outlives the windows it draws.
   ql::rt::QtFrontEnd front_end;

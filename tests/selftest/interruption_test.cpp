@@ -1,0 +1,60 @@
+// A stop request (Ctrl+C) ends the check under way at its next wait, skips the rest and still
+// puts the card back as it was found.
+#include <gtest/gtest.h>
+
+#include "selftest_rig.h"
+
+namespace ql::selftest::testing {
+namespace {
+
+TEST(Interruption, EndsTheCheckUnderWaySkipsTheRestAndRestores) {
+  for (const char* target :
+       {"debounce", "DIO interrupts", "counter", "TC interrupts", "timer stop"}) {
+    SCOPED_TRACE(target);
+    SelftestRig rig;
+    ASSERT_EQ(rig.cards.QL60258_initial(), 0);
+    ASSERT_EQ(rig.cards.QL60258_IRQ_mask_set(0, kIrqDio, 0x0F), 0);
+    ASSERT_EQ(rig.cards.QL60258_debounce_time_set(0, 2, 3), 0);
+    const Settings before = settings_of(rig.cards, 0);
+    rig.pace.on_sleep = [&] {
+      if (rig.listener.current == target) rig.stop = true;
+    };
+
+    const CardReport report = rig.test(0);
+
+    bool reached = false;
+    for (const CheckResult& check : report.checks) {
+      SCOPED_TRACE(check.name);
+      if (check.name == "restore") {
+        EXPECT_EQ(check.outcome, Outcome::kPassed) << check.summary;
+      } else if (check.name == target) {
+        reached = true;
+        EXPECT_EQ(check.outcome, Outcome::kSkipped);
+        EXPECT_EQ(check.summary, "interrupted");
+      } else if (reached) {
+        EXPECT_EQ(check.outcome, Outcome::kSkipped);
+        EXPECT_EQ(check.summary, "not run: the run was interrupted");
+      } else {
+        EXPECT_EQ(check.outcome, Outcome::kPassed);
+      }
+    }
+    EXPECT_EQ(settings_of(rig.cards, 0), before);
+    EXPECT_FALSE(rig.cards.backdoor().inspect(0)->enabled);
+  }
+}
+
+TEST(Interruption, LaterCardsAreNotTouchedAndTheRunSaysItWasInterrupted) {
+  SelftestRig rig;
+  rig.pace.on_sleep = [&] {
+    if (rig.listener.current == "counter") rig.stop = true;
+  };
+  const RunOutcome outcome = run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
+  ASSERT_TRUE(outcome.summary.has_value());
+  EXPECT_TRUE(outcome.summary->interrupted);
+  EXPECT_FALSE(outcome.summary->all_passed());
+  EXPECT_EQ(outcome.summary->count(Outcome::kFailed), 0);
+  EXPECT_EQ(outcome.summary->cards[1].count(Outcome::kSkipped), kChecksPerCard);
+}
+
+}  // namespace
+}  // namespace ql::selftest::testing
