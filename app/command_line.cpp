@@ -15,7 +15,8 @@ const QString kDefaultCards = QString::fromLatin1(launch::kDefaultSimulatedCards
 
 Failure<EarlyExit> usage_error(const std::string& message, const QCommandLineParser& parser) {
   return Failure{
-      EarlyExit{diagnostic(message) + "\n\n" + parser.helpText().toStdString(), kUsageError}};
+      EarlyExit{diagnostic(kPanelProgramName, message) + "\n\n" + parser.helpText().toStdString(),
+                kUsageError}};
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
         EarlyExit{parser.helpText().toStdString() + "\n" + launch::kDefectSyntaxHelp, 0}};
   }
   if (parser.isSet(version_option)) {
-    return Failure{EarlyExit{std::string(kProgramName) + " " QL_PANEL_VERSION "\n", 0}};
+    return Failure{EarlyExit{std::string(kPanelProgramName) + " " QL_PANEL_VERSION "\n", 0}};
   }
   if (!parser.positionalArguments().isEmpty()) {
     return usage_error(

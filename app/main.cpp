@@ -20,7 +20,7 @@ constexpr int kDriverUnavailable = 1;
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(ql::kProgramName));
+  QApplication::setApplicationName(QString::fromUtf8(ql::kPanelProgramName));
   QApplication::setApplicationVersion(QL_PANEL_VERSION);
 
   const ql::app::ParsedCommandLine command_line =
@@ -32,9 +32,9 @@ int main(int argc, char* argv[]) {
   }
 
   ql::Result<ql::launch::DriverStack> made =
-      ql::launch::make_driver_stack(*command_line, ql::kProgramName);
+      ql::launch::make_driver_stack(*command_line, ql::kPanelProgramName);
   if (!made) {
-    std::fprintf(stderr, "%s\n", ql::diagnostic(made.error()).c_str());
+    std::fprintf(stderr, "%s\n", ql::diagnostic(ql::kPanelProgramName, made.error()).c_str());
     // On the offscreen platform nobody could see the box or press its OK: stderr says it all.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
       QMessageBox::critical(nullptr, QString::fromUtf8(ql::rt::kApplicationTitle),

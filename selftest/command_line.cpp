@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/program_name.h"
 #include "launch/driver_arguments.h"
 
 #ifndef QL_SELFTEST_VERSION
@@ -13,13 +14,11 @@ namespace ql::selftest {
 
 namespace {
 
-constexpr const char* kProgram = "ql60258-selftest";
-
 ParsedCommandLine usage_error(const std::string& message) {
-  return {
-      std::nullopt,
-      std::string(kProgram) + ": " + message + "\nRun " + kProgram + " --help for the options.\n",
-      kCouldNotStart};
+  return {std::nullopt,
+          diagnostic(kSelftestProgramName, message) + "\nRun " + std::string(kSelftestProgramName) +
+              " --help for the options.\n",
+          kCouldNotStart};
 }
 
 std::optional<CardNo> card_number(std::string_view text) {
@@ -35,7 +34,7 @@ std::optional<CardNo> card_number(std::string_view text) {
 }  // namespace
 
 std::string help_text() {
-  return std::string("Usage: ") + kProgram +
+  return "Usage: " + std::string(kSelftestProgramName) +
          " [options]\n"
          "\n"
          "Tests QL-60258 cards that carry the loopback test plug (port p joined to port p+3) and\n"
@@ -73,7 +72,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     }
     if (argument == "--help" || argument == "-h") return {std::nullopt, help_text(), 0};
     if (argument == "--version" || argument == "-v") {
-      return {std::nullopt, std::string(kProgram) + " " + QL_SELFTEST_VERSION + "\n", 0};
+      return {std::nullopt, std::string(kSelftestProgramName) + " " + QL_SELFTEST_VERSION + "\n",
+              0};
     }
     if (argument == "--quick") {
       options.quick = true;

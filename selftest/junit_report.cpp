@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "base/program_name.h"
+
 namespace ql::selftest {
 
 namespace {
 
-constexpr const char* kName = "ql60258-selftest";
+// The name of the whole run and the start of every test case's class name.
+constexpr std::string_view kName = kSelftestProgramName;
 
 // The length of the well-formed UTF-8 sequence at the start of `text`, 0 if there is none.
 std::size_t utf8_sequence(std::string_view text) {
@@ -145,7 +148,7 @@ std::string junit_xml(const RunSummary& summary) {
 std::string junit_xml_for_start_failure(std::string_view error) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + std::string(kName) +
          "\"" + counts(1, 0, 1, 0, 0) + ">\n  <testsuite name=\"start\"" + counts(1, 0, 1, 0, 0) +
-         ">\n    <testcase name=\"start\" classname=\"" + kName +
+         ">\n    <testcase name=\"start\" classname=\"" + std::string(kName) +
          ".start\" time=\"0.000\">\n      <error message=\"" + escaped(error) +
          "\" type=\"error\"/>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_name.h"
 #include "launch/driver_stack.h"
 #include "selftest/command_line.h"
 #include "selftest/console_report.h"
@@ -19,7 +20,7 @@ namespace {
 using namespace ql::selftest;
 
 int could_not_start(const std::string& error, std::FILE* junit) {
-  std::fprintf(stderr, "ql60258-selftest: %s\n", error.c_str());
+  std::fprintf(stderr, "%s\n", ql::diagnostic(ql::kSelftestProgramName, error).c_str());
   if (junit != nullptr) {
     std::fputs(junit_xml_for_start_failure(error).c_str(), junit);
     std::fclose(junit);
@@ -49,14 +50,15 @@ int main(int argc, char* argv[]) {
   }
 
   ql::Result<ql::launch::DriverStack> stack =
-      ql::launch::make_driver_stack(options.driver, "ql60258-selftest");
+      ql::launch::make_driver_stack(options.driver, ql::kSelftestProgramName);
   if (!stack) return could_not_start(stack.error(), junit);
 
   StopOnSignal stop;
   RealPace pace;
   ConsoleReport console(stdout, ::isatty(STDOUT_FILENO) == 1);
   const RunRequest request{options.cards, RunSettings{options.quick}};
-  const RunOutcome outcome = run_selftest(stack->driver(), pace, stop.requested(), request, console);
+  const RunOutcome outcome =
+      run_selftest(stack->driver(), pace, stop.requested(), request, console);
   if (!outcome.summary) return could_not_start(outcome.error, junit);
 
   console.summary(*outcome.summary);
@@ -65,8 +67,8 @@ int main(int argc, char* argv[]) {
     const std::string xml = junit_xml(*outcome.summary);
     const bool written = std::fputs(xml.c_str(), junit) >= 0;
     if (std::fclose(junit) != 0 || !written) {
-      std::fprintf(stderr, "ql60258-selftest: could not write the JUnit file %s\n",
-                   options.junit_file->c_str());
+      const std::string message = "could not write the JUnit file " + *options.junit_file;
+      std::fprintf(stderr, "%s\n", ql::diagnostic(ql::kSelftestProgramName, message).c_str());
       exit_code = kSomeFailed;
     }
   }

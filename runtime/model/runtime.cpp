@@ -22,7 +22,8 @@ bool Runtime::dispatch(const std::function<void()>& event) {
   } catch (const ProgramEnded&) {
     return false;
   } catch (const std::exception& error) {
-    const std::string message = diagnostic(std::string("an event handler failed: ") + error.what());
+    const std::string message =
+        diagnostic(kPanelProgramName, std::string("an event handler failed: ") + error.what());
     std::fprintf(stderr, "%s\n", message.c_str());
   }
   return !ended_;
