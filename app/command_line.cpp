@@ -69,7 +69,6 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
   }
 
   Options options;
-  std::string error;
   options.simulate = parser.isSet(simulate_option);
   if (options.simulate && parser.isSet(driver_option)) {
     return usage_error("--driver and --simulate cannot be used together", parser);
@@ -79,31 +78,32 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     if (options.driver_path->empty()) return usage_error("--driver needs a path", parser);
   }
   if (options.simulate) {
-    auto cards = launch::parse_simulated_cards(
-        parser.values(simulate_option).constLast().toStdString(), error);
-    if (!cards) return usage_error(error, parser);
-    options.simulated_cards = std::move(*cards);
+    auto cards =
+        launch::parse_simulated_cards(parser.values(simulate_option).constLast().toStdString());
+    if (!cards) return usage_error(cards.error(), parser);
+    options.simulated_cards = std::move(cards).value();
   }
   for (const QString& value : parser.values(fail_option)) {
     if (!options.simulate) {
       return usage_error("--sim-fail works on simulated cards only: add --simulate", parser);
     }
-    auto parsed = launch::parse_simulated_fault(value.toStdString(), error);
-    if (!parsed) return usage_error(error, parser);
-    options.faults.push_back(std::move(*parsed));
+    auto parsed = launch::parse_simulated_fault(value.toStdString());
+    if (!parsed) return usage_error(parsed.error(), parser);
+    options.faults.push_back(std::move(parsed).value());
   }
   for (const QString& value : parser.values(defect_option)) {
-    auto parsed = launch::parse_simulated_defect(value.toStdString(), error);
-    if (!parsed) return usage_error(error, parser);
+    auto parsed = launch::parse_simulated_defect(value.toStdString());
+    if (!parsed) return usage_error(parsed.error(), parser);
     options.defects.push_back(*parsed);
   }
-  error = launch::check_simulation_options(options);
-  if (!error.empty()) return usage_error(error, parser);
   if (parser.isSet(trace_option)) {
     options.trace_file = parser.value(trace_option).toStdString();
     if (options.trace_file->empty()) return usage_error("--trace needs a file name", parser);
   }
-  return options;
+  // Last, the checks across options, once each option's own value has been read.
+  auto checked = launch::checked_simulation_options(std::move(options));
+  if (!checked) return usage_error(checked.error(), parser);
+  return std::move(checked).value();
 }
 
 }  // namespace ql::app

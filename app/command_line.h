@@ -17,18 +17,13 @@
 #include "base/result.h"
 #include "driver/card_driver.h"
 #include "launch/driver_options.h"
+#include "launch/early_exit.h"
 
 namespace ql::app {
 
 using SimulatedFault = launch::SimulatedFault;
 using Options = launch::DriverOptions;
-
-// Why the program ends without running: help or version text for stdout with exit status 0, or a
-// usage error for stderr with another status.
-struct EarlyExit {
-  std::string text;
-  int exit_code = 0;
-};
+using EarlyExit = launch::EarlyExit;
 
 // What the command line asks for: options to run with, or a text to print and an exit status.
 using ParsedCommandLine = Result<Options, EarlyExit>;

@@ -1,8 +1,10 @@
 #include "launch/defect_text.h"
 
 #include <array>
-#include <charconv>
+#include <string>
 #include <vector>
+
+#include "launch/option_values.h"
 
 namespace ql::launch {
 
@@ -60,16 +62,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || value < lowest || value > highest) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 bool starts_with_word(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
@@ -90,7 +82,7 @@ std::optional<Point> port_and_bit(std::string_view digits) {
   if (digits.size() != 2) return std::nullopt;
   const int port = digits[0] - '0';
   const int bit = digits[1] - '0';
-  if (port < 0 || port > 5 || bit < 0 || bit > 7) return std::nullopt;
+  if (port < 0 || port >= kPortCount || bit < 0 || bit >= kBitsPerPort) return std::nullopt;
   return Point{port, bit};
 }
 
@@ -162,9 +154,9 @@ std::optional<Defect> placed(DefectKind kind, std::string_view where) {
     case DefectKind::kCounterFast:
     case DefectKind::kCounterSlow: {
       if (!where.empty() && where.back() == '%') where.remove_suffix(1);
-      const auto percent = whole_number(where, 1, 99);
-      if (!percent) return std::nullopt;
-      defect.percent = *percent;
+      const auto percent = whole_number(where);
+      if (!percent || *percent < 1 || *percent > 99) return std::nullopt;
+      defect.percent = static_cast<int>(*percent);
       return defect;
     }
     case DefectKind::kNoTcInterrupt:
@@ -175,7 +167,7 @@ std::optional<Defect> placed(DefectKind kind, std::string_view where) {
 
 }  // namespace
 
-std::optional<SimulatedDefect> parse_simulated_defect(std::string_view text, std::string& error) {
+Result<SimulatedDefect> parse_simulated_defect(std::string_view text) {
   const std::string quoted = "--sim-defect: '" + std::string(text) + "'";
   const auto parts = split(text, ':');
   const KindName* kind = nullptr;
@@ -183,25 +175,23 @@ std::optional<SimulatedDefect> parse_simulated_defect(std::string_view text, std
     if (candidate.name == parts[0]) kind = &candidate;
   }
   if (kind == nullptr) {
-    error = quoted +
-            " does not start with a defect kind (stuck0, stuck1, bridge-and, bridge-or, open, "
-            "no-irq, counter-fast, counter-slow, no-tc-irq)";
-    return std::nullopt;
+    return Failure{quoted +
+                   " does not start with a defect kind (stuck0, stuck1, bridge-and, bridge-or, "
+                   "open, no-irq, counter-fast, counter-slow, no-tc-irq)"};
   }
   const std::string form =
       std::string(kind->form) + ", as in " + std::string(kind->example) + " (see --help)";
   const std::size_t expected_parts = kind->takes_where ? 3 : 2;
-  const auto card = parts.size() >= 2 ? whole_number(parts[1], 0, 47) : std::nullopt;
+  const auto card = parts.size() >= 2 ? card_number(parts[1]) : std::nullopt;
   if (parts.size() != expected_parts || !card) {
-    error = quoted + " is not of the form " + form + "; CARD is from 0 to 47";
-    return std::nullopt;
+    return Failure{quoted + " is not of the form " + form + "; CARD is from 0 to " +
+                   std::to_string(kHighestCardNo)};
   }
   const auto defect = placed(kind->kind, kind->takes_where ? parts[2] : std::string_view{});
   if (!defect) {
-    error = quoted + ": '" + std::string(parts[2]) + "' does not fit " + form;
-    return std::nullopt;
+    return Failure{quoted + ": '" + std::string(parts[2]) + "' does not fit " + form};
   }
-  return SimulatedDefect{static_cast<CardNo>(*card), *defect};
+  return SimulatedDefect{*card, *defect};
 }
 
 }  // namespace ql::launch

@@ -14,10 +14,9 @@
 // CARD is a card number from 0 to 47. IN/OUT may be written in either case.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "launch/driver_options.h"
 
 namespace ql::launch {
@@ -25,7 +24,7 @@ namespace ql::launch {
 // The syntax above as a few lines for a program's --help, each ending with a line end.
 extern const char* const kDefectSyntaxHelp;
 
-// One --sim-defect value; on failure `error` names the option, the text and the form expected.
-std::optional<SimulatedDefect> parse_simulated_defect(std::string_view text, std::string& error);
+// One --sim-defect value, or why it is none: the option, the text and the form expected.
+Result<SimulatedDefect> parse_simulated_defect(std::string_view text);
 
 }  // namespace ql::launch

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "launch/driver_options.h"
 
 namespace ql::launch {
@@ -26,23 +27,17 @@ class DriverArguments {
   enum class Take {
     kNotOurs,  // not a driver option: the program reads it
     kTaken,    // a driver option, read with its value
-    kError,    // a driver option with a bad or missing value; see error()
   };
 
   // Looks at arguments[index]; a driver option is read with its value and `index` moves to its
-  // last argument.
-  Take take(const std::vector<std::string>& arguments, std::size_t& index);
+  // last argument. A driver option with a bad or missing value is a failure that says why.
+  Result<Take> take(const std::vector<std::string>& arguments, std::size_t& index);
 
-  // Once every argument has been offered: the options, or nothing with error() set.
-  std::optional<DriverOptions> finish();
-
-  const std::string& error() const { return error_; }
+  // Once every argument has been offered: the options, or why they do not go together.
+  Result<DriverOptions> finish() const;
 
  private:
-  Take fail(std::string message);
-
   DriverOptions options_;
-  std::string error_;
 };
 
 // Reads an option that takes a value, "--name VALUE" or "--name=VALUE", at arguments[index]:

@@ -1,10 +1,10 @@
 #include "selftest/command_line.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "base/program_name.h"
 #include "launch/driver_arguments.h"
+#include "launch/option_values.h"
 
 #ifndef QL_SELFTEST_VERSION
 #define QL_SELFTEST_VERSION "unknown"
@@ -14,21 +14,11 @@ namespace ql::selftest {
 
 namespace {
 
-ParsedCommandLine usage_error(const std::string& message) {
-  return {std::nullopt,
-          diagnostic(kSelftestProgramName, message) + "\nRun " + std::string(kSelftestProgramName) +
-              " --help for the options.\n",
-          kCouldNotStart};
-}
-
-std::optional<CardNo> card_number(std::string_view text) {
-  int value = -1;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > 47) {
-    return std::nullopt;
-  }
-  return static_cast<CardNo>(value);
+Failure<launch::EarlyExit> usage_error(const std::string& message) {
+  return Failure{launch::EarlyExit{diagnostic(kSelftestProgramName, message) + "\nRun " +
+                                       std::string(kSelftestProgramName) +
+                                       " --help for the options.\n",
+                                   kCouldNotStart}};
 }
 
 }  // namespace
@@ -42,8 +32,12 @@ std::string help_text() {
          "points told apart, debounce, DIO interrupts, the timer/counter, and that everything is\n"
          "put back as it was found.\n"
          "\n"
-         "  --card N                    tests card N (0 to 47; repeatable); default: every card\n"
-         "                              the probe of 0 to 47 finds\n"
+         "  --card N                    tests card N (0 to " +
+         std::to_string(kHighestCardNo) +
+         "; repeatable); default: every card\n"
+         "                              the probe of 0 to " +
+         std::to_string(kHighestCardNo) +
+         " finds\n"
          "  --quick                     leaves out the timing measurements (debounce, counter\n"
          "                              rate, TC interrupt rate)\n"
          "  --junit FILE                also writes the results as JUnit XML to FILE\n"
@@ -62,18 +56,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
   Options options;
   for (std::size_t index = 1; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
-    switch (driver.take(arguments, index)) {
-      case launch::DriverArguments::Take::kTaken:
-        continue;
-      case launch::DriverArguments::Take::kError:
-        return usage_error(driver.error());
-      case launch::DriverArguments::Take::kNotOurs:
-        break;
-    }
-    if (argument == "--help" || argument == "-h") return {std::nullopt, help_text(), 0};
+    const auto taken = driver.take(arguments, index);
+    if (!taken) return usage_error(taken.error());
+    if (*taken == launch::DriverArguments::Take::kTaken) continue;
+
+    if (argument == "--help" || argument == "-h") return Failure{launch::EarlyExit{help_text(), 0}};
     if (argument == "--version" || argument == "-v") {
-      return {std::nullopt, std::string(kSelftestProgramName) + " " + QL_SELFTEST_VERSION + "\n",
-              0};
+      return Failure{launch::EarlyExit{
+          std::string(kSelftestProgramName) + " " + QL_SELFTEST_VERSION + "\n", 0}};
     }
     if (argument == "--quick") {
       options.quick = true;
@@ -81,8 +71,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     }
     bool missing = false;
     if (auto card = launch::option_value("--card", arguments, index, missing)) {
-      const auto number = card_number(*card);
-      if (!number) return usage_error("--card: '" + *card + "' is not a card number from 0 to 47");
+      const auto number = launch::card_number(*card);
+      if (!number) {
+        return usage_error("--card: '" + *card + "' is not a card number from 0 to " +
+                           std::to_string(kHighestCardNo));
+      }
       options.cards.push_back(*number);
       continue;
     }
@@ -97,11 +90,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     return usage_error("unexpected argument '" + argument + "'");
   }
   auto driver_options = driver.finish();
-  if (!driver_options) return usage_error(driver.error());
-  options.driver = std::move(*driver_options);
+  if (!driver_options) return usage_error(driver_options.error());
+  options.driver = std::move(driver_options).value();
   std::sort(options.cards.begin(), options.cards.end());
   options.cards.erase(std::unique(options.cards.begin(), options.cards.end()), options.cards.end());
-  return {std::move(options), {}, 0};
+  return options;
 }
 
 }  // namespace ql::selftest

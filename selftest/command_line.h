@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "launch/driver_options.h"
+#include "launch/early_exit.h"
 
 namespace ql::selftest {
 
@@ -30,11 +32,7 @@ struct Options {
 
 // Options to run with, or a text to print and an exit status (help and version: stdout and 0;
 // a usage error: stderr and kCouldNotStart).
-struct ParsedCommandLine {
-  std::optional<Options> options;
-  std::string text;
-  int exit_code = 0;
-};
+using ParsedCommandLine = Result<Options, launch::EarlyExit>;
 
 // `arguments` includes the program name.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments);

@@ -33,11 +33,12 @@ int could_not_start(const std::string& error, std::FILE* junit) {
 int main(int argc, char* argv[]) {
   const ParsedCommandLine command_line =
       parse_command_line(std::vector<std::string>(argv, argv + argc));
-  if (!command_line.options) {
-    std::fputs(command_line.text.c_str(), command_line.exit_code == 0 ? stdout : stderr);
-    return command_line.exit_code;
+  if (!command_line) {
+    const ql::launch::EarlyExit& early = command_line.error();
+    std::fputs(early.text.c_str(), early.exit_code == 0 ? stdout : stderr);
+    return early.exit_code;
   }
-  const Options& options = *command_line.options;
+  const Options& options = *command_line;
 
   // Opened first, so that a file that cannot be written stops the run before it starts.
   std::FILE* junit = nullptr;
@@ -57,14 +58,14 @@ int main(int argc, char* argv[]) {
   RealPace pace;
   ConsoleReport console(stdout, ::isatty(STDOUT_FILENO) == 1);
   const RunRequest request{options.cards, RunSettings{options.quick}};
-  const RunOutcome outcome =
+  const ql::Result<RunSummary> summary =
       run_selftest(stack->driver(), pace, stop.requested(), request, console);
-  if (!outcome.summary) return could_not_start(outcome.error, junit);
+  if (!summary) return could_not_start(summary.error(), junit);
 
-  console.summary(*outcome.summary);
-  int exit_code = outcome.summary->all_passed() ? kAllPassed : kSomeFailed;
+  console.summary(*summary);
+  int exit_code = summary->all_passed() ? kAllPassed : kSomeFailed;
   if (junit != nullptr) {
-    const std::string xml = junit_xml(*outcome.summary);
+    const std::string xml = junit_xml(*summary);
     const bool written = std::fputs(xml.c_str(), junit) >= 0;
     if (std::fclose(junit) != 0 || !written) {
       const std::string message = "could not write the JUnit file " + *options.junit_file;

@@ -6,7 +6,7 @@ namespace {
 
 std::vector<CardNo> probe_cards(CardDriver& driver) {
   std::vector<CardNo> cards;
-  for (CardNo card = 0; card <= kHighestProbedCard; ++card) {
+  for (CardNo card = 0; card <= kHighestCardNo; ++card) {
     std::int32_t first = 0;
     std::int32_t second = 0;
     if (driver.QL60258_info(card, &first, &second) == 0) cards.push_back(card);
@@ -32,20 +32,18 @@ bool RunSummary::all_passed() const {
   return !interrupted && !cards.empty() && count(Outcome::kFailed) == 0;
 }
 
-RunOutcome run_selftest(CardDriver& driver, Pace& pace, const std::atomic<bool>& stop,
-                        const RunRequest& request, RunStartListener& listener) {
-  RunOutcome outcome;
+Result<RunSummary> run_selftest(CardDriver& driver, Pace& pace, const std::atomic<bool>& stop,
+                                const RunRequest& request, RunStartListener& listener) {
   const Status32 initial = driver.QL60258_initial();
   if (initial != 0) {
     driver.QL60258_close();
-    outcome.error = "the driver is not ready: QL60258_initial returned " + std::to_string(initial);
-    return outcome;
+    return Failure{"the driver is not ready: QL60258_initial returned " + std::to_string(initial)};
   }
   const std::vector<CardNo> cards = request.cards.empty() ? probe_cards(driver) : request.cards;
   if (cards.empty()) {
     driver.QL60258_close();
-    outcome.error = "no card answers the probe of card numbers 0 to 47";
-    return outcome;
+    return Failure{"no card answers the probe of card numbers 0 to " +
+                   std::to_string(kHighestCardNo)};
   }
 
   const Micros started = pace.now();
@@ -61,8 +59,7 @@ RunOutcome run_selftest(CardDriver& driver, Pace& pace, const std::atomic<bool>&
   summary.interrupted = stop.load();
   driver.QL60258_close();
   summary.seconds = static_cast<double>((pace.now() - started).count()) / 1e6;
-  outcome.summary = std::move(summary);
-  return outcome;
+  return summary;
 }
 
 }  // namespace ql::selftest

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <atomic>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "driver/card_driver.h"
 #include "selftest/card_run.h"
 #include "selftest/check_result.h"
@@ -13,10 +13,8 @@
 
 namespace ql::selftest {
 
-inline constexpr CardNo kHighestProbedCard = 47;
-
 struct RunRequest {
-  std::vector<CardNo> cards;  // empty: every card the probe of 0..47 finds
+  std::vector<CardNo> cards;  // empty: every card the probe of 0..kHighestCardNo finds
   RunSettings settings;
 };
 
@@ -37,12 +35,8 @@ class RunStartListener : public RunListener {
   virtual void run_started(const std::vector<CardNo>& cards, int checks) = 0;
 };
 
-struct RunOutcome {
-  std::optional<RunSummary> summary;
-  std::string error;  // set when the run could not start: the driver not ready, no card
-};
-
-RunOutcome run_selftest(CardDriver& driver, Pace& pace, const std::atomic<bool>& stop,
-                        const RunRequest& request, RunStartListener& listener);
+// The run's summary, or why it could not start: the driver not ready, no card.
+Result<RunSummary> run_selftest(CardDriver& driver, Pace& pace, const std::atomic<bool>& stop,
+                                const RunRequest& request, RunStartListener& listener);
 
 }  // namespace ql::selftest

@@ -51,9 +51,8 @@ TEST(DefectText, ReadsEveryKindWithItsPlace) {
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string error;
-    const auto parsed = parse_simulated_defect(c.text, error);
-    ASSERT_TRUE(parsed.has_value()) << error;
+    const Result<SimulatedDefect> parsed = parse_simulated_defect(c.text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
     EXPECT_EQ(parsed->card, c.card);
     EXPECT_EQ(parsed->defect, c.defect);
     EXPECT_TRUE(sim::valid(parsed->defect));
@@ -99,8 +98,9 @@ TEST(DefectText, RefusesWhatDoesNotFitWithTheFormExpected) {
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string error;
-    EXPECT_FALSE(parse_simulated_defect(c.text, error).has_value());
+    const Result<SimulatedDefect> parsed = parse_simulated_defect(c.text);
+    ASSERT_FALSE(parsed.ok());
+    const std::string& error = parsed.error();
     EXPECT_EQ(error.rfind("--sim-defect: '" + std::string(c.text) + "'", 0), 0u) << error;
     EXPECT_NE(error.find(c.error_mentions), std::string::npos) << error;
   }
@@ -112,8 +112,8 @@ TEST(DefectText, HelpListsEveryKindWithAnExampleThatParses) {
                               "open:0:23", "no-irq:0:IN05", "counter-fast:0:5"}) {
     SCOPED_TRACE(example);
     EXPECT_NE(help.find(example), std::string::npos);
-    std::string error;
-    EXPECT_TRUE(parse_simulated_defect(example, error).has_value()) << error;
+    const Result<SimulatedDefect> parsed = parse_simulated_defect(example);
+    EXPECT_TRUE(parsed.ok()) << parsed.error();
   }
   for (const char* kind : {"bridge-or:", "counter-slow:", "no-tc-irq:"}) {
     EXPECT_NE(help.find(kind), std::string::npos) << kind;

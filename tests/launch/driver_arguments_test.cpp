@@ -21,19 +21,19 @@ Read read(std::vector<std::string> arguments) {
   DriverArguments driver;
   Read result;
   for (std::size_t index = 1; index < arguments.size(); ++index) {
-    switch (driver.take(arguments, index)) {
-      case DriverArguments::Take::kTaken:
-        break;
-      case DriverArguments::Take::kNotOurs:
-        result.not_ours.push_back(arguments[index]);
-        break;
-      case DriverArguments::Take::kError:
-        result.error = driver.error();
-        return result;
+    const Result<DriverArguments::Take> taken = driver.take(arguments, index);
+    if (!taken) {
+      result.error = taken.error();
+      return result;
     }
+    if (*taken == DriverArguments::Take::kNotOurs) result.not_ours.push_back(arguments[index]);
   }
-  result.options = driver.finish();
-  if (!result.options) result.error = driver.error();
+  Result<DriverOptions> finished = driver.finish();
+  if (finished) {
+    result.options = std::move(finished).value();
+  } else {
+    result.error = finished.error();
+  }
   return result;
 }
 

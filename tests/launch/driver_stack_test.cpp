@@ -66,8 +66,7 @@ TEST(DriverStack, AMissingLibrarySaysHowToStartThisProgramOnSimulatedCards) {
   const Result<DriverStack> stack = make_driver_stack(options, "ql60258-selftest");
   ASSERT_FALSE(stack.ok());
   EXPECT_NE(stack.error().find("/nonexistent/libQL60258.so"), std::string::npos) << stack.error();
-  EXPECT_NE(stack.error().find("ql60258-selftest --simulate"), std::string::npos)
-      << stack.error();
+  EXPECT_NE(stack.error().find("ql60258-selftest --simulate"), std::string::npos) << stack.error();
 }
 
 }  // namespace

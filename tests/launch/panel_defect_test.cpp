@@ -56,9 +56,8 @@ TEST(PanelDefectOption, HelpShowsTheDefectSyntax) {
 
 TEST(PanelWithDefect, AStuckInputNeverFollowsItsLoopbackPartner) {
   test::PanelHarness h({0, 1});
-  std::string error;
-  const auto defect = launch::parse_simulated_defect("stuck1:1:IN23", error);
-  ASSERT_TRUE(defect.has_value()) << error;
+  const Result<launch::SimulatedDefect> defect = launch::parse_simulated_defect("stuck1:1:IN23");
+  ASSERT_TRUE(defect.ok()) << defect.error();
   ASSERT_TRUE(h.backdoor().add_defect(defect->card, defect->defect));
   ASSERT_TRUE(h.start());  // card 1, the highest found, is selected
 

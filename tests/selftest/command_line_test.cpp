@@ -15,8 +15,8 @@ TEST(SelftestCommandLine, ReadsItsOwnOptionsBesideTheDriverOptions) {
   const ParsedCommandLine parsed =
       parse({"--simulate=0,4", "--card", "4", "--quick", "--card=0", "--junit", "out.xml", "--card",
              "4", "--sim-defect=stuck1:4:OUT41", "--trace=t.txt"});
-  ASSERT_TRUE(parsed.options.has_value()) << parsed.text;
-  const Options& options = *parsed.options;
+  ASSERT_TRUE(parsed.ok()) << parsed.error().text;
+  const Options& options = *parsed;
   EXPECT_EQ(options.cards, (std::vector<CardNo>{0, 4}));
   EXPECT_TRUE(options.quick);
   EXPECT_EQ(options.junit_file, "out.xml");
@@ -27,24 +27,26 @@ TEST(SelftestCommandLine, ReadsItsOwnOptionsBesideTheDriverOptions) {
 
 TEST(SelftestCommandLine, DefaultsToEveryCardOnTheVendorLibrary) {
   const ParsedCommandLine parsed = parse({});
-  ASSERT_TRUE(parsed.options.has_value());
-  EXPECT_TRUE(parsed.options->cards.empty());
-  EXPECT_FALSE(parsed.options->quick);
-  EXPECT_FALSE(parsed.options->junit_file.has_value());
-  EXPECT_FALSE(parsed.options->driver.simulate);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().text;
+  EXPECT_TRUE(parsed->cards.empty());
+  EXPECT_FALSE(parsed->quick);
+  EXPECT_FALSE(parsed->junit_file.has_value());
+  EXPECT_FALSE(parsed->driver.simulate);
 }
 
 TEST(SelftestCommandLine, HelpAndVersionEndWithZero) {
-  ParsedCommandLine parsed = parse({"--help"});
-  EXPECT_EQ(parsed.exit_code, 0);
+  const ParsedCommandLine help = parse({"--help"});
+  ASSERT_FALSE(help.ok());
+  EXPECT_EQ(help.error().exit_code, 0);
   for (const char* mentions :
        {"--card N", "--quick", "--junit FILE", "--simulate[=LIST]",
         "--sim-defect=KIND:CARD[:WHERE]", "stuck1:0:IN23", "Exit status: 0"}) {
-    EXPECT_NE(parsed.text.find(mentions), std::string::npos) << mentions;
+    EXPECT_NE(help.error().text.find(mentions), std::string::npos) << mentions;
   }
-  parsed = parse({"--simulate", "-v"});
-  EXPECT_EQ(parsed.exit_code, 0);
-  EXPECT_EQ(parsed.text.rfind("ql60258-selftest ", 0), 0u);
+  const ParsedCommandLine version = parse({"--simulate", "-v"});
+  ASSERT_FALSE(version.ok());
+  EXPECT_EQ(version.error().exit_code, 0);
+  EXPECT_EQ(version.error().text.rfind("ql60258-selftest ", 0), 0u);
 }
 
 TEST(SelftestCommandLine, UsageErrorsCannotStart) {
@@ -66,11 +68,12 @@ TEST(SelftestCommandLine, UsageErrorsCannotStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());
     const ParsedCommandLine parsed = parse(c.arguments);
-    EXPECT_FALSE(parsed.options.has_value());
-    EXPECT_EQ(parsed.exit_code, kCouldNotStart);
-    EXPECT_EQ(parsed.text.rfind("ql60258-selftest: ", 0), 0u) << parsed.text;
-    EXPECT_NE(parsed.text.find(c.mentions), std::string::npos) << parsed.text;
-    EXPECT_NE(parsed.text.find("--help"), std::string::npos) << parsed.text;
+    ASSERT_FALSE(parsed.ok());
+    const launch::EarlyExit& early = parsed.error();
+    EXPECT_EQ(early.exit_code, kCouldNotStart);
+    EXPECT_EQ(early.text.rfind("ql60258-selftest: ", 0), 0u) << early.text;
+    EXPECT_NE(early.text.find(c.mentions), std::string::npos) << early.text;
+    EXPECT_NE(early.text.find("--help"), std::string::npos) << early.text;
   }
 }
 

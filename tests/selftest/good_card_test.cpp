@@ -167,21 +167,21 @@ TEST(GoodCard, AnInterruptInUseByAnotherIsLeftAloneAndTheInterruptChecksSaySo) {
 
 TEST(SelftestRun, ProbesTheCardsTestsEachAndClosesTheDriver) {
   SelftestRig rig({2, 5});
-  const RunOutcome outcome = run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
-  ASSERT_TRUE(outcome.summary.has_value()) << outcome.error;
+  const Result<RunSummary> summary = run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
+  ASSERT_TRUE(summary.ok()) << summary.error();
   EXPECT_EQ(rig.listener.started_cards, (std::vector<CardNo>{2, 5}));
   EXPECT_EQ(rig.listener.total, 2 * kChecksPerCard);
   EXPECT_EQ(rig.listener.finished.size(), 2u * kChecksPerCard);
-  ASSERT_EQ(outcome.summary->cards.size(), 2u);
-  EXPECT_EQ(outcome.summary->cards[1].card, 5);
-  EXPECT_TRUE(outcome.summary->all_passed());
-  EXPECT_EQ(outcome.summary->count(Outcome::kPassed), 2 * kChecksPerCard);
+  ASSERT_EQ(summary->cards.size(), 2u);
+  EXPECT_EQ(summary->cards[1].card, 5);
+  EXPECT_TRUE(summary->all_passed());
+  EXPECT_EQ(summary->count(Outcome::kPassed), 2 * kChecksPerCard);
   double checks_seconds = 0;
-  for (const CardReport& card : outcome.summary->cards) {
+  for (const CardReport& card : summary->cards) {
     for (const CheckResult& check : card.checks) checks_seconds += check.seconds;
   }
   EXPECT_GT(checks_seconds, 1.0);
-  EXPECT_NEAR(outcome.summary->seconds, checks_seconds, 1e-6);
+  EXPECT_NEAR(summary->seconds, checks_seconds, 1e-6);
   // Closing the driver also takes away the link the checks made.
   EXPECT_FALSE(rig.cards.backdoor().initialised());
   EXPECT_EQ(rig.cards.backdoor().inspect(2)->routine, nullptr);
@@ -189,33 +189,35 @@ TEST(SelftestRun, ProbesTheCardsTestsEachAndClosesTheDriver) {
 
 TEST(SelftestRun, ACardAskedForThatDoesNotAnswerFailsItsProbe) {
   SelftestRig rig({0});
-  const RunOutcome outcome =
+  const Result<RunSummary> summary =
       run_selftest(rig.cards, rig.pace, rig.stop, {{0, 7}, RunSettings{true}}, rig.listener);
-  ASSERT_TRUE(outcome.summary.has_value()) << outcome.error;
-  EXPECT_FALSE(outcome.summary->all_passed());
-  const CardReport& absent = outcome.summary->cards[1];
+  ASSERT_TRUE(summary.ok()) << summary.error();
+  EXPECT_FALSE(summary->all_passed());
+  const CardReport& absent = summary->cards[1];
   EXPECT_EQ(absent.card, 7);
   EXPECT_EQ(absent.checks[0].outcome, Outcome::kFailed);
   EXPECT_EQ(absent.checks[0].summary, "the card does not answer: QL60258_info returned 2");
   EXPECT_EQ(absent.count(Outcome::kSkipped), kChecksPerCard - 1);
   EXPECT_EQ(absent.checks[1].summary, "not run: the card does not answer the probe");
-  EXPECT_TRUE(outcome.summary->cards[0].passed());
+  EXPECT_TRUE(summary->cards[0].passed());
 }
 
 TEST(SelftestRun, CannotStartWithoutADriverOrACard) {
   {
     SelftestRig rig(std::vector<CardNo>{});
-    const RunOutcome outcome = run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
-    EXPECT_FALSE(outcome.summary.has_value());
-    EXPECT_EQ(outcome.error, "no card answers the probe of card numbers 0 to 47");
+    const Result<RunSummary> summary =
+        run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
+    ASSERT_FALSE(summary.ok());
+    EXPECT_EQ(summary.error(), "no card answers the probe of card numbers 0 to 47");
     EXPECT_FALSE(rig.cards.backdoor().initialised());
   }
   {
     SelftestRig rig;
     rig.cards.backdoor().fail("QL60258_initial", 9, sim::FaultRepeat::Once);
-    const RunOutcome outcome = run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
-    EXPECT_FALSE(outcome.summary.has_value());
-    EXPECT_EQ(outcome.error, "the driver is not ready: QL60258_initial returned 9");
+    const Result<RunSummary> summary =
+        run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
+    ASSERT_FALSE(summary.ok());
+    EXPECT_EQ(summary.error(), "the driver is not ready: QL60258_initial returned 9");
     EXPECT_TRUE(rig.listener.finished.empty());
   }
 }

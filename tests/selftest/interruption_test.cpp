@@ -48,12 +48,12 @@ TEST(Interruption, LaterCardsAreNotTouchedAndTheRunSaysItWasInterrupted) {
   rig.pace.on_sleep = [&] {
     if (rig.listener.current == "counter") rig.stop = true;
   };
-  const RunOutcome outcome = run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
-  ASSERT_TRUE(outcome.summary.has_value());
-  EXPECT_TRUE(outcome.summary->interrupted);
-  EXPECT_FALSE(outcome.summary->all_passed());
-  EXPECT_EQ(outcome.summary->count(Outcome::kFailed), 0);
-  EXPECT_EQ(outcome.summary->cards[1].count(Outcome::kSkipped), kChecksPerCard);
+  const Result<RunSummary> summary = run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
+  ASSERT_TRUE(summary.ok()) << summary.error();
+  EXPECT_TRUE(summary->interrupted);
+  EXPECT_FALSE(summary->all_passed());
+  EXPECT_EQ(summary->count(Outcome::kFailed), 0);
+  EXPECT_EQ(summary->cards[1].count(Outcome::kSkipped), kChecksPerCard);
 }
 
 }  // namespace

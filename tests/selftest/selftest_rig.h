@@ -70,9 +70,8 @@ struct SelftestRig {
 
   // Gives a card the defect written as --sim-defect takes it; returns the card.
   CardNo add_defect(const std::string& text) {
-    std::string error;
-    const auto defect = launch::parse_simulated_defect(text, error);
-    EXPECT_TRUE(defect.has_value()) << error;
+    const Result<launch::SimulatedDefect> defect = launch::parse_simulated_defect(text);
+    EXPECT_TRUE(defect.ok()) << defect.error();
     if (!defect) return 0;
     EXPECT_TRUE(cards.backdoor().add_defect(defect->card, defect->defect));
     return defect->card;
