@@ -6,7 +6,8 @@ namespace ql::selftest {
 
 namespace {
 
-void check(const char* routine, Status32 status) {
+// The routine is named by its exported name, checked when the code compiles.
+void check(RoutineName routine, Status32 status) {
   if (status != 0) throw DriverFailure{routine, status};
 }
 
@@ -17,7 +18,7 @@ std::int16_t narrow(int value) {
 }  // namespace
 
 std::string DriverFailure::text() const {
-  return routine + " returned " + std::to_string(status);
+  return std::string(routine.name()) + " returned " + std::to_string(status);
 }
 
 void CardIo::info(std::int32_t& first, std::int32_t& second) {

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "driver/card_driver.h"
+#include "driver/routine_index.h"
 
 namespace ql::selftest {
 
 struct DriverFailure {
-  std::string routine;
+  RoutineName routine;
   Status32 status = 0;
   // "QL60258_point_read returned 5"
   std::string text() const;

@@ -8,7 +8,6 @@ namespace ql::selftest {
 
 namespace {
 
-constexpr int kPorts = 6;
 // The longest debounce filter time (code 1, 100 Hz) and a margin: after this, every input shows
 // its line and no edge is still on its way to the interrupt logic.
 constexpr Micros kSettleTime{15'000};
@@ -53,7 +52,7 @@ class Steps {
 CardSettings read_settings(CardIo& io, Pace& pace) {
   CardSettings settings;
   settings.config = io.config_read();
-  for (int port = 0; port < kPorts; ++port) {
+  for (int port = 0; port < kPortCount; ++port) {
     if (output_mode(settings.config, port)) settings.outputs[port] = io.port_read(port);
     settings.debounce[port] = io.debounce_read(port);
   }
@@ -76,7 +75,7 @@ std::vector<std::string> restore_settings(CardIo& io, Pace& pace, const CardSett
   steps.run([&] { io.mask_set(kIrqDio, 0); });
   steps.run([&] { io.mask_set(kIrqTc, 0); });
   steps.run([&] { io.config_set(settings.config); });
-  for (int port = 0; port < kPorts; ++port) {
+  for (int port = 0; port < kPortCount; ++port) {
     steps.run([&] { io.port_set(port, settings.outputs[port]); });
     steps.run([&] { io.debounce_set(port, settings.debounce[port]); });
   }
@@ -99,7 +98,7 @@ std::vector<std::string> restore_settings(CardIo& io, Pace& pace, const CardSett
 
   // Read back what can be read.
   steps.run([&] { steps.expect("configuration word", io.config_read(), settings.config); });
-  for (int port = 0; port < kPorts; ++port) {
+  for (int port = 0; port < kPortCount; ++port) {
     const std::string name = "port " + std::to_string(port);
     if (output_mode(settings.config, port)) {
       steps.run(

@@ -20,8 +20,8 @@ namespace ql::selftest {
 
 struct CardSettings {
   int config = 0;
-  std::array<int, 6> outputs{};  // ports in output mode: read back; others 0
-  std::array<int, 6> debounce{};
+  std::array<int, kPortCount> outputs{};  // ports in output mode: read back; others 0
+  std::array<int, kPortCount> debounce{};
   int dio_mask = 0;
   int tc_mask = 0;
   int polarity = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -13,11 +14,19 @@ namespace ql::selftest {
 // Thrown by a wait when the run is asked to stop (SIGINT); the check runner catches it.
 struct Interrupted {};
 
+// The loopback test plug joins port p and port p + kPortPairs, bit for bit: 0-3, 1-4, 2-5.
+inline constexpr int kPortPairs = kPortCount / 2;
+
+// The port the plug joins `port` with.
+constexpr int partner_port(int port) {
+  return (port + kPortPairs) % kPortCount;
+}
+
 // Lines of the loopback plug (bit b of the pair p, p+3) that passed the port checks; the later
 // checks use only these, so that a fault of a line fails the port check alone.
 struct GoodLines {
-  std::uint8_t of_pair[3] = {0xFF, 0xFF, 0xFF};
-  std::uint8_t of_port(int port) const { return of_pair[port % 3]; }
+  std::array<std::uint8_t, kPortPairs> of_pair = {0xFF, 0xFF, 0xFF};
+  std::uint8_t of_port(int port) const { return of_pair[port % kPortPairs]; }
 };
 
 struct RunSettings {

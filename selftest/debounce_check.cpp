@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "selftest/checks.h"
@@ -69,7 +70,7 @@ class DebounceRun {
   explicit DebounceRun(CheckContext& context) : context_(context), io_(context.io) {}
 
   void port(int receiver, std::vector<std::string>& findings, std::vector<std::string>& notes) {
-    const int driver = (receiver + 3) % 6;
+    const int driver = partner_port(receiver);
     const std::uint8_t good = context_.good_lines.of_port(receiver);
     if (good == 0) {
       notes.push_back("port " + std::to_string(receiver) +
@@ -163,11 +164,11 @@ void check_debounce(CheckContext& context, CheckResult& result) {
   DebounceRun run(context);
   std::vector<std::string> findings;
   std::vector<std::string> notes;
-  for (int port = 0; port < 6; ++port) run.port(port, findings, notes);
+  for (int port = 0; port < kPortCount; ++port) run.port(port, findings, notes);
 
   result.details = findings;
   result.details.insert(result.details.end(), notes.begin(), notes.end());
-  if (findings.empty() && notes.size() == 6) {
+  if (findings.empty() && std::ssize(notes) == kPortCount) {
     result.outcome = Outcome::kSkipped;
     result.summary = "not run: no line passed the port checks";
     return;
@@ -182,7 +183,7 @@ void check_debounce(CheckContext& context, CheckResult& result) {
     return;
   }
   result.outcome = Outcome::kPassed;
-  result.summary = std::to_string(6 - notes.size()) +
+  result.summary = std::to_string(kPortCount - std::ssize(notes)) +
                    " ports, every code, both edges: changes seen after the filter time (" +
                    kTolerance + ")";
   const std::vector<std::string> measured = run.measured();

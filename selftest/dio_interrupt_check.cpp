@@ -1,5 +1,6 @@
 // Check 4: the DIO interrupts of the eight inputs of port 0, driven through port 3.
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "selftest/checks.h"
@@ -10,7 +11,7 @@ namespace ql::selftest {
 namespace {
 
 constexpr int kInputPort = 0;
-constexpr int kDrivingPort = 3;
+constexpr int kDrivingPort = partner_port(kInputPort);
 constexpr int kCountedEdges = 2;
 // An interrupt comes within microseconds; this only bounds the wait for one that never comes.
 constexpr Micros kInterruptDeadline{1'000'000};
@@ -166,7 +167,7 @@ void check_dio_interrupts(CheckContext& context, CheckResult& result) {
   DioRun run(context);
   run.prepare();
   std::vector<std::string> notes;
-  for (int bit = 0; bit < 8; ++bit) {
+  for (int bit = 0; bit < kBitsPerPort; ++bit) {
     if ((good >> bit & 1) == 0) {
       notes.push_back("input " + std::to_string(bit) +
                       " of port 0 left out: its line failed the port check");
@@ -187,7 +188,7 @@ void check_dio_interrupts(CheckContext& context, CheckResult& result) {
     return;
   }
   result.outcome = Outcome::kPassed;
-  result.summary = std::to_string(8 - notes.size()) +
+  result.summary = std::to_string(kBitsPerPort - std::ssize(notes)) +
                    " inputs: an interrupt and its status bit per counted edge, both polarities; "
                    "none when masked";
 }

@@ -8,7 +8,6 @@ namespace ql::selftest {
 
 namespace {
 
-constexpr int kBits = 8;
 // "No Debounce" lines show a written level at once; this only bounds the wait for one that never
 // does.
 constexpr Micros kLineSettle{20'000};
@@ -31,13 +30,13 @@ class PatternDriver {
       sample(name, static_cast<std::uint8_t>(value));
     }
     io_.port_set(driver, 0x00);
-    for (int bit = 0; bit < kBits; ++bit) {
+    for (int bit = 0; bit < kBitsPerPort; ++bit) {
       io_.point_set(driver, bit, 1);
       sample("walking one, bit " + std::to_string(bit), static_cast<std::uint8_t>(1u << bit));
       io_.point_set(driver, bit, 0);
     }
     io_.port_set(driver, 0xFF);
-    for (int bit = 0; bit < kBits; ++bit) {
+    for (int bit = 0; bit < kBitsPerPort; ++bit) {
       io_.point_set(driver, bit, 0);
       sample("walking zero, bit " + std::to_string(bit), static_cast<std::uint8_t>(~(1u << bit)));
       io_.point_set(driver, bit, 1);
@@ -59,7 +58,7 @@ class PatternDriver {
     sample.written = written;
     sample.read_back = static_cast<std::uint8_t>(io_.port_read(direction_.driver));
     sample.by_port = static_cast<std::uint8_t>(io_.port_read(receiver));
-    for (int bit = 0; bit < kBits; ++bit) {
+    for (int bit = 0; bit < kBitsPerPort; ++bit) {
       if (io_.point_read(receiver, bit) != 0)
         sample.by_point |= static_cast<std::uint8_t>(1u << bit);
     }
@@ -75,7 +74,7 @@ class PatternDriver {
 
 void check_port_pair(CheckContext& context, int pair, CheckResult& result) {
   const int low = pair;
-  const int high = pair + 3;
+  const int high = partner_port(pair);
   // Until the patterns have run, nothing is known to be good.
   context.good_lines.of_pair[pair] = 0;
   context.quiet_interrupts();

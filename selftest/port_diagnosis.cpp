@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "driver/card_driver.h"
+
 namespace ql::selftest {
 
 namespace {
-
-constexpr int kBits = 8;
 
 int bit_of(std::uint8_t value, int bit) {
   return value >> bit & 1;
@@ -51,7 +51,7 @@ Behaviour behaviour(const std::vector<PortSample>& samples, Reading reading, int
   if (all_samples(samples, reading, bit, same, -1)) return {Behaviour::kGood};
   if (all_samples(samples, reading, bit, zero, -1)) return {Behaviour::kStuck0};
   if (all_samples(samples, reading, bit, one, -1)) return {Behaviour::kStuck1};
-  for (int other = 0; other < kBits; ++other) {
+  for (int other = 0; other < kBitsPerPort; ++other) {
     if (other == bit) continue;
     if (all_samples(samples, reading, bit, wired_and, other)) return {Behaviour::kWiredAnd, other};
     if (all_samples(samples, reading, bit, wired_or, other)) return {Behaviour::kWiredOr, other};
@@ -172,7 +172,7 @@ std::string output_label(int port, int bit) {
 
 PairDiagnosis diagnose_pair(const PortDirection& forward, const PortDirection& backward) {
   Findings findings;
-  for (int bit = 0; bit < kBits; ++bit) {
+  for (int bit = 0; bit < kBitsPerPort; ++bit) {
     diagnose_bit(forward, backward, bit, findings);
     diagnose_bit(backward, forward, bit, findings);
   }

@@ -4,14 +4,11 @@ namespace ql::sim {
 
 namespace {
 
-constexpr int kPorts = 6;
-constexpr int kBits = 8;
-
 bool valid_port(int port) {
-  return port >= 0 && port < kPorts;
+  return port >= 0 && port < kPortCount;
 }
 bool valid_bit(int bit) {
-  return bit >= 0 && bit < kBits;
+  return bit >= 0 && bit < kBitsPerPort;
 }
 std::uint8_t bit_mask(int bit) {
   return static_cast<std::uint8_t>(1u << bit);
@@ -60,7 +57,7 @@ bool CardDefects::add(const Defect& defect) {
                                 defect.kind == DefectKind::kBridgeAnd});
       break;
     case DefectKind::kOpenLine:
-      open_lines_[defect.port % 3] |= mask;
+      open_lines_[defect.port % kPortPairs] |= mask;
       break;
     case DefectKind::kNoDioInterrupt:
       dead_dio_inputs_ |= mask;
@@ -98,7 +95,7 @@ std::uint8_t CardDefects::driven(int port, std::uint8_t latch) const {
 }
 
 std::uint8_t CardDefects::open_bits(int port) const {
-  return open_lines_[port % 3];
+  return open_lines_[port % kPortPairs];
 }
 
 std::uint8_t CardDefects::sensed(int port, std::uint8_t pins) const {

@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/card_driver.h"
+
 namespace ql::sim {
 
 enum class DefectKind {
@@ -85,6 +87,9 @@ class CardDefects {
   int counter_rate_percent() const { return counter_rate_percent_; }
 
  private:
+  // The loopback plug joins port p and port p + kPortPairs.
+  static constexpr int kPortPairs = kPortCount / 2;
+
   struct Bridge {
     Side side;
     int port;
@@ -92,8 +97,8 @@ class CardDefects {
     bool wired_and;
   };
   struct StuckBits {
-    std::array<std::uint8_t, 6> at0{};
-    std::array<std::uint8_t, 6> at1{};
+    std::array<std::uint8_t, kPortCount> at0{};
+    std::array<std::uint8_t, kPortCount> at1{};
     std::uint8_t apply(int port, std::uint8_t levels) const;
   };
   static std::uint8_t apply_bridges(const std::vector<Bridge>& bridges, Side side, int port,
@@ -102,7 +107,7 @@ class CardDefects {
   StuckBits output_stuck_;
   StuckBits input_stuck_;
   std::vector<Bridge> bridges_;
-  std::array<std::uint8_t, 3> open_lines_{};  // by line pair 0-3, 1-4, 2-5
+  std::array<std::uint8_t, kPortPairs> open_lines_{};  // by line pair 0-3, 1-4, 2-5
   std::uint8_t dead_dio_inputs_ = 0;
   bool tc_interrupt_dead_ = false;
   int counter_rate_percent_ = 100;
