@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "tests/driver/recording_fake_driver.h"
-#include "tests/driver/temp_directory.h"
 #include "tests/support/row_names.h"
+#include "tests/support/temp_directory.h"
 
 namespace ql {
 namespace {

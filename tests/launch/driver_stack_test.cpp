@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/driver/temp_directory.h"
+#include "tests/support/temp_directory.h"
 
 namespace ql::launch {
 namespace {

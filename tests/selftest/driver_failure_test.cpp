@@ -2,10 +2,21 @@
 // the run goes on with the next check and the card still gets its state back.
 #include <gtest/gtest.h>
 
-#include "selftest_rig.h"
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
 
-namespace ql::selftest::testing {
+#include "tests/selftest/selftest_rig.h"
+#include "tests/support/row_names.h"
+
+namespace ql::selftest {
 namespace {
+
+using test::find_check;
+using test::SelftestRig;
+using test::Settings;
+using test::settings_of;
 
 constexpr Status32 kPlanted = 77;
 
@@ -15,57 +26,73 @@ struct FailingRoutine {
   std::vector<const char*> skipped;  // checks that then have nothing to work on
 };
 
-TEST(DriverFailure, FailsTheCheckThatCalledAndTheRunGoesOn) {
-  const FailingRoutine cases[] = {
-      {"QL60258_point_read", "ports 0-3", {"DIO interrupts"}},
-      {"QL60258_port_set", "ports 0-3", {"DIO interrupts"}},
-      {"QL60258_IRQ_process_link", "DIO interrupts", {}},
-      {"QL60258_IRQ_enable", "DIO interrupts", {}},
-      {"QL60258_timer_start", "counter", {}},
-  };
-  for (const FailingRoutine& c : cases) {
-    SCOPED_TRACE(c.routine);
-    SelftestRig rig;
-    ASSERT_EQ(rig.cards.QL60258_initial(), 0);
-    const Settings before = settings_of(rig.cards, 1);
-    ASSERT_TRUE(rig.cards.backdoor().fail(c.routine, kPlanted, sim::FaultRepeat::Once, 1));
+std::string row_label(const FailingRoutine& row) {
+  return test::row_name(row.routine);
+}
+void PrintTo(const FailingRoutine& row, std::ostream* out) {
+  *out << row.routine;
+}
 
-    const CardReport report = rig.test(1);
+const FailingRoutine kFailingRoutines[] = {
+    {"QL60258_point_read", "ports 0-3", {"DIO interrupts"}},
+    {"QL60258_port_set", "ports 0-3", {"DIO interrupts"}},
+    {"QL60258_IRQ_process_link", "DIO interrupts", {}},
+    {"QL60258_IRQ_enable", "DIO interrupts", {}},
+    {"QL60258_timer_start", "counter", {}},
+};
 
-    for (const CheckResult& check : report.checks) {
-      SCOPED_TRACE(check.name);
-      if (check.name == c.check) {
-        EXPECT_EQ(check.outcome, Outcome::kFailed);
-        EXPECT_EQ(check.summary, std::string(c.routine) + " returned 77");
-      } else if (std::find(c.skipped.begin(), c.skipped.end(), check.name) != c.skipped.end()) {
-        EXPECT_EQ(check.outcome, Outcome::kSkipped) << check.summary;
-      } else {
-        EXPECT_EQ(check.outcome, Outcome::kPassed) << check.summary;
-      }
+class RoutineFailingOnce : public ::testing::TestWithParam<FailingRoutine> {};
+
+TEST_P(RoutineFailingOnce, FailsTheCheckThatCalledAndTheRunGoesOn) {
+  const FailingRoutine& c = GetParam();
+  SelftestRig rig;
+  ASSERT_EQ(rig.cards.QL60258_initial(), 0);
+  const Settings before = settings_of(rig.cards, 1);
+  ASSERT_TRUE(rig.cards.backdoor().fail(c.routine, kPlanted, sim::FaultRepeat::Once, 1));
+
+  const CardReport report = rig.test(1);
+
+  for (const CheckResult& check : report.checks) {
+    SCOPED_TRACE(check.name);
+    if (check.name == c.check) {
+      EXPECT_EQ(check.outcome, Outcome::kFailed);
+      EXPECT_EQ(check.summary, std::string(c.routine) + " returned 77");
+    } else if (std::find(c.skipped.begin(), c.skipped.end(), check.name) != c.skipped.end()) {
+      EXPECT_EQ(check.outcome, Outcome::kSkipped) << check.summary;
+    } else {
+      EXPECT_EQ(check.outcome, Outcome::kPassed) << check.summary;
     }
-    EXPECT_EQ(settings_of(rig.cards, 1), before);
   }
+  EXPECT_EQ(settings_of(rig.cards, 1), before);
 }
 
-TEST(DriverFailure, ACardWhoseSettingsCannotBeReadIsNotTouched) {
-  for (const char* routine : {"QL60258_config_read", "QL60258_debounce_time_read",
-                              "QL60258_IRQ_polarity_read", "QL60258_TC_read"}) {
-    SCOPED_TRACE(routine);
-    SelftestRig rig;
-    ASSERT_EQ(rig.cards.QL60258_initial(), 0);
-    ASSERT_TRUE(rig.cards.backdoor().fail(routine, kPlanted, sim::FaultRepeat::Once, 0));
-    const auto before = rig.cards.backdoor().inspect(0);
+INSTANTIATE_TEST_SUITE_P(DriverFailure, RoutineFailingOnce, ::testing::ValuesIn(kFailingRoutines),
+                         test::RowLabel{});
 
-    const CardReport report = rig.test(0);
+// The routines that read a card's settings: when one fails, the card is not touched at all.
+class SettingsReadFailing : public ::testing::TestWithParam<const char*> {};
 
-    EXPECT_EQ(report.checks[0].outcome, Outcome::kFailed);
-    EXPECT_EQ(report.checks[0].summary,
-              "answers (addresses 0xD800 and 0xD8FF), but its settings cannot be read: " +
-                  std::string(routine) + " returned 77");
-    EXPECT_EQ(report.count(Outcome::kSkipped), kChecksPerCard - 1);
-    EXPECT_EQ(rig.cards.backdoor().inspect(0), before);
-  }
+TEST_P(SettingsReadFailing, LeavesTheCardUntouched) {
+  const char* routine = GetParam();
+  SelftestRig rig;
+  ASSERT_EQ(rig.cards.QL60258_initial(), 0);
+  ASSERT_TRUE(rig.cards.backdoor().fail(routine, kPlanted, sim::FaultRepeat::Once, 0));
+  const auto before = rig.cards.backdoor().inspect(0);
+
+  const CardReport report = rig.test(0);
+
+  EXPECT_EQ(report.checks[0].outcome, Outcome::kFailed);
+  EXPECT_EQ(report.checks[0].summary,
+            "answers (addresses 0xD800 and 0xD8FF), but its settings cannot be read: " +
+                std::string(routine) + " returned 77");
+  EXPECT_EQ(report.count(Outcome::kSkipped), kChecksPerCard - 1);
+  EXPECT_EQ(rig.cards.backdoor().inspect(0), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(DriverFailure, SettingsReadFailing,
+                         ::testing::Values("QL60258_config_read", "QL60258_debounce_time_read",
+                                           "QL60258_IRQ_polarity_read", "QL60258_TC_read"),
+                         [](const auto& row) { return test::row_name(row.param); });
 
 TEST(DriverFailure, ACardThatRefusesEveryWriteFailsItsChecksAndItsRestore) {
   SelftestRig rig;
@@ -82,4 +109,4 @@ TEST(DriverFailure, ACardThatRefusesEveryWriteFailsItsChecksAndItsRestore) {
 }
 
 }  // namespace
-}  // namespace ql::selftest::testing
+}  // namespace ql::selftest

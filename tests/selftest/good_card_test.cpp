@@ -2,17 +2,31 @@
 // back; a run opens the driver, finds the cards and closes the driver.
 #include <gtest/gtest.h>
 
-#include "selftest_rig.h"
+#include <array>
+#include <atomic>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
 
-namespace ql::selftest::testing {
+#include "tests/selftest/selftest_rig.h"
+#include "tests/support/row_names.h"
+
+namespace ql::selftest {
 namespace {
+
+using test::find_check;
+using test::SelftestRig;
+using test::Settings;
+using test::settings_of;
+using namespace std::chrono_literals;
 
 // A state of a card as its last user may have left it, set through the driver.
 struct StartState {
   const char* name;
   std::int16_t config;
-  std::array<std::int16_t, 6> latches;  // of the ports in output mode; input ports keep 0
-  std::array<std::int16_t, 6> debounce;
+  std::array<std::int16_t, kPortCount> latches;  // of the ports in output mode; input ports 0
+  std::array<std::int16_t, kPortCount> debounce;
   std::int16_t dio_mask;
   std::int16_t tc_mask;
   std::int16_t polarity;
@@ -57,7 +71,7 @@ const StartState kStates[] = {
 
 void leave(CardDriver& d, CardNo card, const StartState& s) {
   ASSERT_EQ(d.QL60258_config_set(card, s.config), 0);
-  for (std::int16_t port = 0; port < 6; ++port) {
+  for (std::int16_t port = 0; port < kPortCount; ++port) {
     ASSERT_EQ(d.QL60258_port_set(card, port, s.latches[port]), 0);
     ASSERT_EQ(d.QL60258_debounce_time_set(card, port, s.debounce[port]), 0);
   }
@@ -71,42 +85,55 @@ void leave(CardDriver& d, CardNo card, const StartState& s) {
   }
 }
 
-TEST(GoodCard, PassesEveryCheckAndGetsItsStateBack) {
-  for (const StartState& state : kStates) {
-    for (const bool quick : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << state.name << (quick ? ", --quick" : ""));
-      SelftestRig rig;
-      ASSERT_EQ(rig.cards.QL60258_initial(), 0);
-      // Card 1 is left alone in the same state: a running timer is compared with it.
-      leave(rig.cards, 0, state);
-      leave(rig.cards, 1, state);
-      rig.clock->advance(20ms);  // inputs settle; edges before the masks were set are events
-      rig.cards.deliver_interrupts();
-      for (CardNo card : {0, 1}) {
-        std::int16_t word = 0;
-        rig.cards.QL60258_IRQ_status_read(card, kStatusDio, &word);
-        rig.cards.QL60258_IRQ_status_read(card, kStatusTc, &word);
-      }
-      Settings before = settings_of(rig.cards, 0);
-
-      const CardReport report = rig.test(0, quick);
-
-      for (const CheckResult& check : report.checks) {
-        SCOPED_TRACE(check.name + ": " + check.summary);
-        const bool timing = check.name == "debounce";
-        EXPECT_EQ(check.outcome, quick && timing ? Outcome::kSkipped : Outcome::kPassed);
-      }
-      Settings after = settings_of(rig.cards, 0);
-      if (state.running) {
-        EXPECT_EQ(after.timer_count, settings_of(rig.cards, 1).timer_count);
-        after.timer_count = before.timer_count;
-      }
-      EXPECT_EQ(after, before);
-      EXPECT_EQ(rig.cards.backdoor().inspect(0)->dio_status, 0);
-      EXPECT_EQ(rig.cards.backdoor().inspect(0)->tc_status, 0);
-    }
-  }
+void PrintTo(const StartState& state, std::ostream* out) {
+  *out << state.name;
 }
+
+// A start state, and whether the run is --quick.
+class GoodCardLeftIn : public ::testing::TestWithParam<std::tuple<StartState, bool>> {};
+
+TEST_P(GoodCardLeftIn, PassesEveryCheckAndGetsItsStateBack) {
+  const auto& [state, quick] = GetParam();
+  SelftestRig rig;
+  ASSERT_EQ(rig.cards.QL60258_initial(), 0);
+  // Card 1 is left alone in the same state: a running timer is compared with it.
+  leave(rig.cards, 0, state);
+  leave(rig.cards, 1, state);
+  rig.clock->advance(20ms);  // inputs settle; edges before the masks were set are events
+  rig.cards.deliver_interrupts();
+  for (CardNo card : {0, 1}) {
+    std::int16_t word = 0;
+    rig.cards.QL60258_IRQ_status_read(card, kStatusDio, &word);
+    rig.cards.QL60258_IRQ_status_read(card, kStatusTc, &word);
+  }
+  Settings before = settings_of(rig.cards, 0);
+
+  const CardReport report = rig.test(0, quick);
+
+  for (const CheckResult& check : report.checks) {
+    SCOPED_TRACE(check.name + ": " + check.summary);
+    const bool timing = check.name == "debounce";
+    EXPECT_EQ(check.outcome, quick && timing ? Outcome::kSkipped : Outcome::kPassed);
+  }
+  Settings after = settings_of(rig.cards, 0);
+  if (state.running) {
+    EXPECT_EQ(after.timer_count, settings_of(rig.cards, 1).timer_count);
+    after.timer_count = before.timer_count;
+  }
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(rig.cards.backdoor().inspect(0)->dio_status, 0);
+  EXPECT_EQ(rig.cards.backdoor().inspect(0)->tc_status, 0);
+}
+
+// "TwoOutputsDriving_Quick".
+std::string run_name(const ::testing::TestParamInfo<std::tuple<StartState, bool>>& row) {
+  const auto& [state, quick] = row.param;
+  return test::row_name(state.name) + (quick ? "_Quick" : "_Full");
+}
+
+INSTANTIATE_TEST_SUITE_P(GoodCard, GoodCardLeftIn,
+                         ::testing::Combine(::testing::ValuesIn(kStates), ::testing::Bool()),
+                         run_name);
 
 TEST(GoodCard, ChecksReportWhatTheySawAndTakeTheTimeTheyMeasure) {
   SelftestRig rig;
@@ -202,25 +229,22 @@ TEST(SelftestRun, ACardAskedForThatDoesNotAnswerFailsItsProbe) {
   EXPECT_TRUE(summary->cards[0].passed());
 }
 
-TEST(SelftestRun, CannotStartWithoutADriverOrACard) {
-  {
-    SelftestRig rig(std::vector<CardNo>{});
-    const Result<RunSummary> summary =
-        run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
-    ASSERT_FALSE(summary.ok());
-    EXPECT_EQ(summary.error(), "no card answers the probe of card numbers 0 to 47");
-    EXPECT_FALSE(rig.cards.backdoor().initialised());
-  }
-  {
-    SelftestRig rig;
-    rig.cards.backdoor().fail("QL60258_initial", 9, sim::FaultRepeat::Once);
-    const Result<RunSummary> summary =
-        run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
-    ASSERT_FALSE(summary.ok());
-    EXPECT_EQ(summary.error(), "the driver is not ready: QL60258_initial returned 9");
-    EXPECT_TRUE(rig.listener.finished.empty());
-  }
+TEST(SelftestRun, CannotStartWithoutACard) {
+  SelftestRig rig(std::vector<CardNo>{});
+  const Result<RunSummary> summary = run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
+  ASSERT_FALSE(summary.ok());
+  EXPECT_EQ(summary.error(), "no card answers the probe of card numbers 0 to 47");
+  EXPECT_FALSE(rig.cards.backdoor().initialised());
+}
+
+TEST(SelftestRun, CannotStartWhenTheDriverIsNotReady) {
+  SelftestRig rig;
+  rig.cards.backdoor().fail("QL60258_initial", 9, sim::FaultRepeat::Once);
+  const Result<RunSummary> summary = run_selftest(rig.cards, rig.pace, rig.stop, {}, rig.listener);
+  ASSERT_FALSE(summary.ok());
+  EXPECT_EQ(summary.error(), "the driver is not ready: QL60258_initial returned 9");
+  EXPECT_TRUE(rig.listener.finished.empty());
 }
 
 }  // namespace
-}  // namespace ql::selftest::testing
+}  // namespace ql::selftest

@@ -2,46 +2,58 @@
 // puts the card back as it was found.
 #include <gtest/gtest.h>
 
-#include "selftest_rig.h"
+#include <string>
 
-namespace ql::selftest::testing {
+#include "tests/selftest/selftest_rig.h"
+#include "tests/support/row_names.h"
+
+namespace ql::selftest {
 namespace {
 
-TEST(Interruption, EndsTheCheckUnderWaySkipsTheRestAndRestores) {
-  for (const char* target :
-       {"debounce", "DIO interrupts", "counter", "TC interrupts", "timer stop"}) {
-    SCOPED_TRACE(target);
-    SelftestRig rig;
-    ASSERT_EQ(rig.cards.QL60258_initial(), 0);
-    ASSERT_EQ(rig.cards.QL60258_IRQ_mask_set(0, kIrqDio, 0x0F), 0);
-    ASSERT_EQ(rig.cards.QL60258_debounce_time_set(0, 2, 3), 0);
-    const Settings before = settings_of(rig.cards, 0);
-    rig.pace.on_sleep = [&] {
-      if (rig.listener.current == target) rig.stop = true;
-    };
+using test::SelftestRig;
+using test::Settings;
+using test::settings_of;
 
-    const CardReport report = rig.test(0);
+// The check under way when the stop request comes.
+class StopRequestDuring : public ::testing::TestWithParam<const char*> {};
 
-    bool reached = false;
-    for (const CheckResult& check : report.checks) {
-      SCOPED_TRACE(check.name);
-      if (check.name == "restore") {
-        EXPECT_EQ(check.outcome, Outcome::kPassed) << check.summary;
-      } else if (check.name == target) {
-        reached = true;
-        EXPECT_EQ(check.outcome, Outcome::kSkipped);
-        EXPECT_EQ(check.summary, "interrupted");
-      } else if (reached) {
-        EXPECT_EQ(check.outcome, Outcome::kSkipped);
-        EXPECT_EQ(check.summary, "not run: the run was interrupted");
-      } else {
-        EXPECT_EQ(check.outcome, Outcome::kPassed);
-      }
+TEST_P(StopRequestDuring, EndsTheCheckUnderWaySkipsTheRestAndRestores) {
+  const std::string target = GetParam();
+  SelftestRig rig;
+  ASSERT_EQ(rig.cards.QL60258_initial(), 0);
+  ASSERT_EQ(rig.cards.QL60258_IRQ_mask_set(0, kIrqDio, 0x0F), 0);
+  ASSERT_EQ(rig.cards.QL60258_debounce_time_set(0, 2, 3), 0);
+  const Settings before = settings_of(rig.cards, 0);
+  rig.pace.on_sleep = [&] {
+    if (rig.listener.current == target) rig.stop = true;
+  };
+
+  const CardReport report = rig.test(0);
+
+  bool reached = false;
+  for (const CheckResult& check : report.checks) {
+    SCOPED_TRACE(check.name);
+    if (check.name == "restore") {
+      EXPECT_EQ(check.outcome, Outcome::kPassed) << check.summary;
+    } else if (check.name == target) {
+      reached = true;
+      EXPECT_EQ(check.outcome, Outcome::kSkipped);
+      EXPECT_EQ(check.summary, "interrupted");
+    } else if (reached) {
+      EXPECT_EQ(check.outcome, Outcome::kSkipped);
+      EXPECT_EQ(check.summary, "not run: the run was interrupted");
+    } else {
+      EXPECT_EQ(check.outcome, Outcome::kPassed);
     }
-    EXPECT_EQ(settings_of(rig.cards, 0), before);
-    EXPECT_FALSE(rig.cards.backdoor().inspect(0)->enabled);
   }
+  EXPECT_EQ(settings_of(rig.cards, 0), before);
+  EXPECT_FALSE(rig.cards.backdoor().inspect(0)->enabled);
 }
+
+INSTANTIATE_TEST_SUITE_P(Interruption, StopRequestDuring,
+                         ::testing::Values("debounce", "DIO interrupts", "counter", "TC interrupts",
+                                           "timer stop"),
+                         [](const auto& row) { return test::row_name(row.param); });
 
 TEST(Interruption, LaterCardsAreNotTouchedAndTheRunSaysItWasInterrupted) {
   SelftestRig rig;
@@ -57,4 +69,4 @@ TEST(Interruption, LaterCardsAreNotTouchedAndTheRunSaysItWasInterrupted) {
 }
 
 }  // namespace
-}  // namespace ql::selftest::testing
+}  // namespace ql::selftest

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "driver/card_driver.h"
+
 namespace ql::selftest {
 namespace {
 
@@ -21,8 +23,10 @@ PortDirection direction(int driver, int receiver, Levels read_back = same, Level
                         Levels by_point = {}) {
   if (!by_point) by_point = by_port;
   std::vector<std::uint8_t> patterns = {0x00, 0xFF};
-  for (int bit = 0; bit < 8; ++bit) patterns.push_back(static_cast<std::uint8_t>(1u << bit));
-  for (int bit = 0; bit < 8; ++bit) patterns.push_back(static_cast<std::uint8_t>(~(1u << bit)));
+  for (int bit = 0; bit < kBitsPerPort; ++bit)
+    patterns.push_back(static_cast<std::uint8_t>(1u << bit));
+  for (int bit = 0; bit < kBitsPerPort; ++bit)
+    patterns.push_back(static_cast<std::uint8_t>(~(1u << bit)));
   patterns.push_back(0x55);
   patterns.push_back(0xAA);
   PortDirection d{driver, receiver, {}};

@@ -2,77 +2,42 @@
 // delivery thread, the simulated cards as a vendor library, the JUnit file, exit statuses and
 // Ctrl+C.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <signal.h>
 #include <QByteArray>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QXmlStreamReader>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "tests/driver/temp_directory.h"
+#include "tests/support/program_process.h"
+#include "tests/support/row_names.h"
+#include "tests/support/temp_directory.h"
 
-namespace ql {
+namespace ql::selftest {
 namespace {
+
+using test::Ending;
+using test::ProgramProcess;
+
+const QString kSelftest = QStringLiteral(QL_SELFTEST_PROGRAM);
 
 // Far beyond what a run needs, even under a sanitizer on a busy machine: only there so that a
 // hanging program fails the test instead of stalling the suite.
-constexpr int kGenerousBoundMs = 180'000;
+constexpr std::chrono::milliseconds kSelftestBound = std::chrono::seconds(180);
 
-struct Ending {
-  bool finished = false;
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-class Selftest {
+// The self-test started with `arguments`, in the test's own environment unless one is given.
+class Selftest : public ProgramProcess {
  public:
   explicit Selftest(const QStringList& arguments, const QProcessEnvironment& environment =
-                                                      QProcessEnvironment::systemEnvironment()) {
-    process_.setProcessEnvironment(environment);
-    process_.start(QString::fromUtf8(QL_SELFTEST_PROGRAM), arguments);
-    process_.closeWriteChannel();
-  }
-  ~Selftest() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(kGenerousBoundMs);
-    }
-  }
-
-  // Waits until the output holds `text` (false after the bound or when the program ended).
-  bool wait_for_output(const std::string& text) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousBoundMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-      out_ += process_.readAllStandardOutput().toStdString();
-      if (out_.find(text) != std::string::npos) return true;
-      if (process_.state() == QProcess::NotRunning) return false;
-      process_.waitForReadyRead(100);
-    }
-    return false;
-  }
-  void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
-
-  Ending wait_for_end() {
-    Ending ending;
-    ending.finished =
-        process_.waitForFinished(kGenerousBoundMs) && process_.exitStatus() == QProcess::NormalExit;
-    ending.exit_code = process_.exitCode();
-    ending.out = out_ + process_.readAllStandardOutput().toStdString();
-    ending.err = process_.readAllStandardError().toStdString();
-    return ending;
-  }
-
- private:
-  QProcess process_;
-  std::string out_;
+                                                      QProcessEnvironment::systemEnvironment())
+      : ProgramProcess(kSelftest, arguments, environment, kSelftestBound) {}
 };
 
 Ending run(const QStringList& arguments) {
@@ -145,7 +110,7 @@ TEST(SelftestProgram, GoodSimulatedCardsPassOnRealTimeAndTheJunitFileHasTheSumma
   test::TempDirectory folder;
   const auto junit = folder.path() / "results.xml";
   const Ending ending = run({"--simulate", "--junit", QString::fromStdString(junit.string())});
-  ASSERT_TRUE(ending.finished);
+  ASSERT_TRUE(ending.finished());
   EXPECT_EQ(ending.exit_code, 0) << ending.out << ending.err;
   EXPECT_NE(ending.out.find("Every check passed."), std::string::npos) << ending.out;
 
@@ -166,7 +131,7 @@ TEST(SelftestProgram, ADefectiveCardFailsWithItsDiagnosisInTheReportAndTheJunitF
   const auto junit = folder.path() / "results.xml";
   const Ending ending = run({"--simulate=3", "--sim-defect=bridge-and:3:OUT41,OUT42", "--quick",
                              "--junit=" + QString::fromStdString(junit.string())});
-  ASSERT_TRUE(ending.finished);
+  ASSERT_TRUE(ending.finished());
   EXPECT_EQ(ending.exit_code, 1) << ending.out << ending.err;
   EXPECT_NE(ending.out.find("ports 1-4       FAILED   OUT 41 bridged with OUT 42 (wired-AND)"),
             std::string::npos)
@@ -188,45 +153,71 @@ TEST(SelftestProgram, RunsOnTheSimulatedCardsBuiltAsTheVendorLibrary) {
   environment.insert("QL60258_SIM_CARDS", "6");
   Selftest program({"--driver", QString::fromUtf8(QL_SIM_LIBRARY_PATH), "--quick"}, environment);
   const Ending ending = program.wait_for_end();
-  ASSERT_TRUE(ending.finished);
+  ASSERT_TRUE(ending.finished());
   EXPECT_EQ(ending.exit_code, 0) << ending.out << ending.err;
   EXPECT_NE(ending.out.find("Testing card 6: 10 checks"), std::string::npos) << ending.out;
 }
 
-TEST(SelftestProgram, ExitsWithTwoWhenTheRunCannotStart) {
+// Command lines on which the run cannot start: exit status 2 and the reason on stderr. In the
+// arguments, kJunitFile stands for a JUnit file in a fresh folder and kUnwritableFile for one in a
+// folder that does not exist.
+constexpr const char* kJunitFile = "<junit file>";
+constexpr const char* kUnwritableFile = "<unwritable file>";
+
+struct StartFailure {
+  const char* name;
+  QStringList arguments;
+  const char* says;
+};
+
+std::string row_label(const StartFailure& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const StartFailure& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const StartFailure kStartFailures[] = {
+    {"unknown option", {"--bogus"}, "unknown option '--bogus'"},
+    {"bad defect", {"--simulate", "--sim-defect=stuck1:0:IN99"}, "does not fit"},
+    {"missing driver", {"--driver", "/nonexistent/libQL60258.so"}, "ql60258-selftest --simulate"},
+    {"no card", {"--simulate=", "--junit", kJunitFile}, "no card answers the probe"},
+    {"unwritable junit file", {"--simulate", "--junit", kUnwritableFile}, "cannot write"},
+};
+
+class RunThatCannotStart : public ::testing::TestWithParam<StartFailure> {};
+
+TEST_P(RunThatCannotStart, ExitsWithTwo) {
+  const StartFailure& c = GetParam();
   test::TempDirectory folder;
   const auto junit = folder.path() / "start.xml";
-  const struct {
-    QStringList arguments;
-    const char* says;
-  } cases[] = {
-      {{"--bogus"}, "unknown option '--bogus'"},
-      {{"--simulate", "--sim-defect=stuck1:0:IN99"}, "does not fit"},
-      {{"--driver", "/nonexistent/libQL60258.so"}, "ql60258-selftest --simulate"},
-      {{"--simulate=", "--junit", QString::fromStdString(junit.string())},
-       "no card answers the probe"},
-      {{"--simulate", "--junit", QString::fromStdString((folder.path() / "no" / "x.xml").string())},
-       "cannot write"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    const Ending ending = run(c.arguments);
-    ASSERT_TRUE(ending.finished);
-    EXPECT_EQ(ending.exit_code, 2);
-    EXPECT_NE(ending.err.find(c.says), std::string::npos) << ending.err;
+  QStringList arguments = c.arguments;
+  arguments.replaceInStrings(kJunitFile, QString::fromStdString(junit.string()));
+  arguments.replaceInStrings(kUnwritableFile,
+                             QString::fromStdString((folder.path() / "no" / "x.xml").string()));
+
+  const Ending ending = run(arguments);
+  ASSERT_TRUE(ending.finished());
+  EXPECT_EQ(ending.exit_code, 2);
+  EXPECT_NE(ending.err.find(c.says), std::string::npos) << ending.err;
+  if (c.arguments.contains(kJunitFile)) {
+    // The JUnit file tells a dashboard why: one test case, in error.
+    const JunitCounts counts = read_junit(file_text(junit));
+    EXPECT_EQ(counts.error, "");
+    EXPECT_EQ(counts.tests, 1);
   }
-  const JunitCounts counts = read_junit(file_text(junit));
-  EXPECT_EQ(counts.error, "");
-  EXPECT_EQ(counts.tests, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(SelftestProgram, RunThatCannotStart, ::testing::ValuesIn(kStartFailures),
+                         test::RowLabel{});
 
 TEST(SelftestProgram, CtrlCStopsTheRunAndPutsTheCardBack) {
   // Three cards take seconds; the signal comes while the first is under test.
   Selftest program({"--simulate=0,1,2"});
   ASSERT_TRUE(program.wait_for_output("card 0   ports 2-5"));
-  program.signal(SIGINT);
+  ASSERT_TRUE(program.signal(SIGINT));
   const Ending ending = program.wait_for_end();
-  ASSERT_TRUE(ending.finished);
+  ASSERT_TRUE(ending.finished());
   EXPECT_EQ(ending.exit_code, 1) << ending.out;
   EXPECT_NE(ending.out.find("restore         passed"), std::string::npos) << ending.out;
   EXPECT_EQ(ending.out.find("restore         FAILED"), std::string::npos) << ending.out;
@@ -237,4 +228,4 @@ TEST(SelftestProgram, CtrlCStopsTheRunAndPutsTheCardBack) {
 }
 
 }  // namespace
-}  // namespace ql
+}  // namespace ql::selftest

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,14 +19,16 @@
 #include "selftest/selftest_run.h"
 #include "simulator/simulated_cards.h"
 
-namespace ql::selftest::testing {
+namespace ql::test {
 
 using namespace std::chrono_literals;
 
 // Moves the clock in steps of at most a millisecond, delivering interrupts after each, as the
 // delivery thread would deliver them within microseconds on real time.
-class ManualPace final : public Pace {
+class ManualPace final : public selftest::Pace {
  public:
+  using Micros = selftest::Micros;
+
   ManualPace(sim::ManualClock& clock, sim::SimulatedCards& cards) : clock_(clock), cards_(cards) {}
 
   Micros now() override { return clock_.now(); }
@@ -44,14 +50,14 @@ class ManualPace final : public Pace {
 };
 
 // Remembers the checks as they start and finish.
-class RecordingListener final : public RunStartListener {
+class RecordingListener final : public selftest::RunStartListener {
  public:
   void run_started(const std::vector<CardNo>& cards, int checks) override {
     started_cards = cards;
     total = checks;
   }
   void check_started(CardNo, const std::string& name) override { current = name; }
-  void check_finished(CardNo, const CheckResult& result) override {
+  void check_finished(CardNo, const selftest::CheckResult& result) override {
     finished.push_back(result.name);
     current.clear();
   }
@@ -78,9 +84,9 @@ struct SelftestRig {
   }
 
   // Runs every check of `card` on the initialised driver.
-  CardReport test(CardNo card, bool quick = false) {
+  selftest::CardReport test(CardNo card, bool quick = false) {
     EXPECT_TRUE(cards.backdoor().initialised());
-    return test_card(cards, card, pace, stop, RunSettings{quick}, listener);
+    return selftest::test_card(cards, card, pace, stop, selftest::RunSettings{quick}, listener);
   }
 
   std::shared_ptr<sim::ManualClock> clock;
@@ -90,8 +96,9 @@ struct SelftestRig {
   RecordingListener listener;
 };
 
-inline const CheckResult* find_check(const CardReport& report, const std::string& name) {
-  for (const CheckResult& check : report.checks) {
+inline const selftest::CheckResult* find_check(const selftest::CardReport& report,
+                                               const std::string& name) {
+  for (const selftest::CheckResult& check : report.checks) {
     if (check.name == name) return &check;
   }
   return nullptr;
@@ -101,9 +108,9 @@ inline const CheckResult* find_check(const CardReport& report, const std::string
 // the interrupt link cannot be undone through the driver (card_settings.h): both are left out.
 struct Settings {
   std::uint8_t config;
-  std::array<std::uint8_t, 6> latches;
-  std::array<std::uint8_t, 6> fields;
-  std::array<int, 6> debounce_codes;
+  std::array<std::uint8_t, kPortCount> latches;
+  std::array<std::uint8_t, kPortCount> fields;
+  std::array<int, kPortCount> debounce_codes;
   std::uint8_t dio_mask;
   bool tc_mask;
   std::uint8_t polarity;
@@ -144,4 +151,4 @@ inline void PrintTo(const Settings& s, std::ostream* out) {
        << ", count " << s.timer_count << ", enabled " << s.enabled;
 }
 
-}  // namespace ql::selftest::testing
+}  // namespace ql::test

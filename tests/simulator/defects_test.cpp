@@ -1,9 +1,17 @@
 // Defects of a simulated card, seen through the driver routines as on a faulty card on the bench.
 #include <gtest/gtest.h>
 
-#include "tests/simulator/simulator_fixture.h"
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
 
-namespace ql::sim::testing {
+#include "tests/simulator/simulator_fixture.h"
+#include "tests/support/row_names.h"
+
+namespace ql::sim {
 namespace {
 
 using test::ManualCards;
@@ -34,8 +42,9 @@ void drive(ManualCards& rig, CardNo card, int driver, std::uint8_t value) {
   ASSERT_EQ(rig.cards.QL60258_port_set(card, static_cast<std::int16_t>(driver), value), kSuccess);
 }
 
+// The port the loopback plug joins `port` with.
 int partner(int port) {
-  return (port + 3) % 6;
+  return (port + kPortCount / 2) % kPortCount;
 }
 
 // What a port pair reads with one side driving: the driver's read-back and the partner's input.
@@ -92,23 +101,38 @@ TEST(Defects, StuckAtZeroAndALaterDefectOfThePointReplacesIt) {
   expect_readings(rig, 0, {{3, 0x00, 0x00, 0x01}});
 }
 
-TEST(Defects, BridgedDriversCarryTheWiredFunctionOfTheirLatches) {
-  struct Case {
-    bool wired_and;
-    std::uint8_t written;
-    std::uint8_t seen;
-  };
-  const Case cases[] = {
-      {true, 0x02, 0x00},  {true, 0x04, 0x00},  {true, 0x06, 0x06},  {true, 0xF9, 0xF9},
-      {false, 0x02, 0x06}, {false, 0x04, 0x06}, {false, 0x00, 0x00}, {false, 0xFB, 0xFF},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.wired_and ? "wired-AND" : "wired-OR");
-    ManualCards rig;
-    ASSERT_TRUE(rig.cards.backdoor().add_defect(1, bridge(c.wired_and, Side::kOutput, 4, 1, 2)));
-    expect_readings(rig, 1, {{4, c.written, c.seen, c.seen}, {1, c.written, c.written, c.written}});
-  }
+// OUT 41 and OUT 42 bridged: what port 4 drives when its latch holds `written`.
+struct BridgedLatch {
+  bool wired_and;
+  std::uint8_t written;
+  std::uint8_t seen;
+};
+
+std::string row_label(const BridgedLatch& row) {
+  char written[8];
+  std::snprintf(written, sizeof written, "%02X", row.written);
+  return std::string(row.wired_and ? "WiredAnd" : "WiredOr") + "_Latch" + written;
 }
+void PrintTo(const BridgedLatch& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const BridgedLatch kBridgedLatches[] = {
+    {true, 0x02, 0x00},  {true, 0x04, 0x00},  {true, 0x06, 0x06},  {true, 0xF9, 0xF9},
+    {false, 0x02, 0x06}, {false, 0x04, 0x06}, {false, 0x00, 0x00}, {false, 0xFB, 0xFF},
+};
+
+class BridgedDrivers : public ::testing::TestWithParam<BridgedLatch> {};
+
+TEST_P(BridgedDrivers, CarryTheWiredFunctionOfTheirLatches) {
+  const BridgedLatch& c = GetParam();
+  ManualCards rig;
+  ASSERT_TRUE(rig.cards.backdoor().add_defect(1, bridge(c.wired_and, Side::kOutput, 4, 1, 2)));
+  expect_readings(rig, 1, {{4, c.written, c.seen, c.seen}, {1, c.written, c.written, c.written}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Defects, BridgedDrivers, ::testing::ValuesIn(kBridgedLatches),
+                         test::RowLabel{});
 
 TEST(Defects, BridgedInputStagesPassTheWiredFunctionOfTheirPins) {
   ManualCards rig;
@@ -122,15 +146,19 @@ TEST(Defects, BridgedInputStagesPassTheWiredFunctionOfTheirPins) {
                   });
 }
 
-TEST(Defects, OpenLineReadsZeroFromTheOtherSideAndEachSideReadsBackItsOwn) {
-  for (const int named_port : {2, 5}) {
-    SCOPED_TRACE(named_port);
-    ManualCards rig;
-    ASSERT_TRUE(rig.cards.backdoor().add_defect(
-        0, {.kind = DefectKind::kOpenLine, .port = named_port, .bit = 3}));
-    expect_readings(rig, 0, {{2, 0xFF, 0xFF, 0xF7}, {5, 0xFF, 0xFF, 0xF7}, {5, 0x08, 0x08, 0x00}});
-  }
+// The line 23-53 cut, named by either of its ends.
+class OpenLineNamedAtPort : public ::testing::TestWithParam<int> {};
+
+TEST_P(OpenLineNamedAtPort, ReadsZeroFromTheOtherSideAndEachSideReadsBackItsOwn) {
+  const int named_port = GetParam();
+  ManualCards rig;
+  ASSERT_TRUE(rig.cards.backdoor().add_defect(
+      0, {.kind = DefectKind::kOpenLine, .port = named_port, .bit = 3}));
+  expect_readings(rig, 0, {{2, 0xFF, 0xFF, 0xF7}, {5, 0xFF, 0xFF, 0xF7}, {5, 0x08, 0x08, 0x00}});
 }
+
+INSTANTIATE_TEST_SUITE_P(Defects, OpenLineNamedAtPort, ::testing::Values(2, 5),
+                         [](const auto& row) { return "Port" + std::to_string(row.param); });
 
 TEST(Defects, AStuckInputNeverShowsAnEdgeButAFieldChangeOfAGoodOne) {
   ManualCards rig;
@@ -154,60 +182,78 @@ TEST(Defects, DeadDioInputLatchesNoInterruptWhileTheOthersDo) {
   EXPECT_FALSE(backdoor.inspect(0)->interrupt_requested);
 }
 
-TEST(Defects, CounterRunsTheGivenPercentageFastOrSlow) {
-  struct Case {
-    DefectKind kind;
-    int percent;
-    std::uint32_t ticks_per_second;
-  };
-  const Case cases[] = {
-      {DefectKind::kCounterFast, 5, 1'050'000},
-      {DefectKind::kCounterSlow, 5, 950'000},
-      {DefectKind::kCounterSlow, 99, 10'000},
-      {DefectKind::kCounterFast, 1, 1'010'000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.percent);
-    ManualCards rig;
-    ASSERT_TRUE(rig.cards.backdoor().add_defect(0, {.kind = c.kind, .percent = c.percent}));
-    for (CardNo card : {0, 1}) {
-      ASSERT_EQ(rig.cards.QL60258_timer_set(card, 0x7FFFFFFF), kSuccess);
-      ASSERT_EQ(rig.cards.QL60258_timer_start(card), kSuccess);
-    }
-    // Read often, so that the fractions are carried from read to read.
-    for (int step = 0; step < 1000; ++step) {
-      rig.clock->advance(1ms);
-      read_tc(rig.cards, 0, kTcTimer);
-    }
-    EXPECT_EQ(0x7FFFFFFFu - read_tc(rig.cards, 0, kTcTimer), c.ticks_per_second);
-    EXPECT_EQ(0x7FFFFFFFu - read_tc(rig.cards, 1, kTcTimer), 1'000'000u) << "the good card";
-  }
+// A counter running `percent` fast or slow, and what it counts in a second.
+struct CounterRate {
+  DefectKind kind;
+  int percent;
+  std::uint32_t ticks_per_second;
+};
+
+std::string row_label(const CounterRate& row) {
+  return std::string(row.kind == DefectKind::kCounterFast ? "Fast" : "Slow") +
+         std::to_string(row.percent) + "Percent";
+}
+void PrintTo(const CounterRate& row, std::ostream* out) {
+  *out << row_label(row);
 }
 
-TEST(Defects, OffRateCounterAgreesWithTickingAndSplittingTheTime) {
-  for (const int rate : {37, 100, 150, 199}) {
-    SCOPED_TRACE(rate);
-    TimerCounter whole;
-    TimerCounter stepped;
-    for (TimerCounter* timer : {&whole, &stepped}) {
-      timer->set_rate_percent(rate);
-      timer->set_preload(7);
-      timer->set_count(3);
-      timer->start();
-    }
-    std::uint64_t stepped_terminal_counts = 0;
-    for (int us = 1; us <= 500; ++us) {
-      const auto due = stepped.next_terminal_count();
-      const std::uint64_t passed = stepped.advance_to(std::chrono::microseconds{us});
-      // A terminal count falls in this microsecond exactly when it was due now.
-      EXPECT_EQ(passed > 0, due && *due == std::chrono::microseconds{us}) << "at " << us;
-      stepped_terminal_counts += passed;
-    }
-    EXPECT_EQ(whole.advance_to(500us), stepped_terminal_counts);
-    EXPECT_EQ(whole.count(), stepped.count());
-    EXPECT_EQ(stepped_terminal_counts, (500u * rate / 100 - 4) / 8 + 1);
+const CounterRate kCounterRates[] = {
+    {DefectKind::kCounterFast, 5, 1'050'000},
+    {DefectKind::kCounterSlow, 5, 950'000},
+    {DefectKind::kCounterSlow, 99, 10'000},
+    {DefectKind::kCounterFast, 1, 1'010'000},
+};
+
+class OffRateCounter : public ::testing::TestWithParam<CounterRate> {};
+
+TEST_P(OffRateCounter, RunsTheGivenPercentageFastOrSlow) {
+  const CounterRate& c = GetParam();
+  ManualCards rig;
+  ASSERT_TRUE(rig.cards.backdoor().add_defect(0, {.kind = c.kind, .percent = c.percent}));
+  for (CardNo card : {0, 1}) {
+    ASSERT_EQ(rig.cards.QL60258_timer_set(card, 0x7FFFFFFF), kSuccess);
+    ASSERT_EQ(rig.cards.QL60258_timer_start(card), kSuccess);
   }
+  // Read often, so that the fractions are carried from read to read.
+  for (int step = 0; step < 1000; ++step) {
+    rig.clock->advance(1ms);
+    read_tc(rig.cards, 0, kTcTimer);
+  }
+  EXPECT_EQ(0x7FFFFFFFu - read_tc(rig.cards, 0, kTcTimer), c.ticks_per_second);
+  EXPECT_EQ(0x7FFFFFFFu - read_tc(rig.cards, 1, kTcTimer), 1'000'000u) << "the good card";
 }
+
+INSTANTIATE_TEST_SUITE_P(Defects, OffRateCounter, ::testing::ValuesIn(kCounterRates),
+                         test::RowLabel{});
+
+// The counter's rate in percent of 1 MHz.
+class CounterAtRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(CounterAtRate, AgreesWithTickingAndSplittingTheTime) {
+  const int rate = GetParam();
+  TimerCounter whole;
+  TimerCounter stepped;
+  for (TimerCounter* timer : {&whole, &stepped}) {
+    timer->set_rate_percent(rate);
+    timer->set_preload(7);
+    timer->set_count(3);
+    timer->start();
+  }
+  std::uint64_t stepped_terminal_counts = 0;
+  for (int us = 1; us <= 500; ++us) {
+    const auto due = stepped.next_terminal_count();
+    const std::uint64_t passed = stepped.advance_to(std::chrono::microseconds{us});
+    // A terminal count falls in this microsecond exactly when it was due now.
+    EXPECT_EQ(passed > 0, due && *due == std::chrono::microseconds{us}) << "at " << us;
+    stepped_terminal_counts += passed;
+  }
+  EXPECT_EQ(whole.advance_to(500us), stepped_terminal_counts);
+  EXPECT_EQ(whole.count(), stepped.count());
+  EXPECT_EQ(stepped_terminal_counts, (500u * rate / 100 - 4) / 8 + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defects, CounterAtRate, ::testing::Values(37, 100, 150, 199),
+                         [](const auto& row) { return std::to_string(row.param) + "Percent"; });
 
 TEST(Defects, DeadTcInterruptKeepsTheCounterButNeverTheStatus) {
   ManualCards rig;
@@ -261,4 +307,4 @@ TEST(Defects, ClearingMakesTheCardGoodAgain) {
 }
 
 }  // namespace
-}  // namespace ql::sim::testing
+}  // namespace ql::sim
