@@ -1,22 +1,16 @@
 #include "selftest/card_run.h"
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 
 #include "selftest/card_settings.h"
 #include "selftest/checks.h"
 #include "selftest/irq_recorder.h"
+#include "selftest/report_text.h"
 
 namespace ql::selftest {
 
 namespace {
-
-std::string hex(std::int32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
-  return text;
-}
 
 class CardRun {
  public:
@@ -92,7 +86,8 @@ class CardRun {
       result.summary = "the card does not answer: " + failure.text();
       return std::nullopt;
     }
-    const std::string addresses = "addresses " + hex(first) + " and " + hex(second);
+    const std::string addresses = "addresses " + hex(static_cast<std::uint32_t>(first), 4) +
+                                  " and " + hex(static_cast<std::uint32_t>(second), 4);
     try {
       CardSettings settings = read_settings(io_, pace_);
       result.outcome = Outcome::kPassed;

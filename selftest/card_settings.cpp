@@ -1,7 +1,8 @@
 #include "selftest/card_settings.h"
 
+#include "selftest/report_text.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 namespace ql::selftest {
@@ -14,12 +15,6 @@ constexpr Micros kSettleTime{15'000};
 
 bool output_mode(int config, int port) {
   return (config >> port & 1) != 0;
-}
-
-std::string hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
-  return text;
 }
 
 // Where a down counter from `count`, reloading from `preload` after 0, stands `ticks` later.

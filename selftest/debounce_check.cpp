@@ -1,12 +1,12 @@
 // Check 3: the debounce filter of every port, every code, both edges.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <iterator>
 #include <string>
 
 #include "selftest/checks.h"
 #include "selftest/port_diagnosis.h"
+#include "selftest/report_text.h"
 
 namespace ql::selftest {
 
@@ -44,9 +44,7 @@ Micros latest(const Code& code) {
 }
 
 std::string ms(Micros time) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(time.count()) / 1000.0);
-  return text;
+  return milliseconds(time, 1);
 }
 
 // When the change showed: after more than `lower` and by `upper`, counted from the write.
@@ -175,10 +173,7 @@ void check_debounce(CheckContext& context, CheckResult& result) {
   }
   if (!findings.empty()) {
     result.outcome = Outcome::kFailed;
-    result.summary = findings.front();
-    if (findings.size() > 1) {
-      result.summary += " (and " + std::to_string(findings.size() - 1) + " more)";
-    }
+    result.summary = first_of(findings);
     result.details.push_back(kTolerance);
     return;
   }

@@ -1,10 +1,10 @@
 // Check 4: the DIO interrupts of the eight inputs of port 0, driven through port 3.
-#include <cstdio>
 #include <iterator>
 #include <string>
 
 #include "selftest/checks.h"
 #include "selftest/irq_recorder.h"
+#include "selftest/report_text.h"
 
 namespace ql::selftest {
 
@@ -18,12 +18,6 @@ constexpr Micros kInterruptDeadline{1'000'000};
 // How long a check listens for interrupts that must not come.
 constexpr Micros kQuiet{10'000};
 constexpr Micros kLineSettle{20'000};
-
-std::string hex(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
 
 class DioRun {
  public:
@@ -181,10 +175,7 @@ void check_dio_interrupts(CheckContext& context, CheckResult& result) {
   result.details.insert(result.details.end(), notes.begin(), notes.end());
   if (!run.findings.empty()) {
     result.outcome = Outcome::kFailed;
-    result.summary = run.findings.front();
-    if (run.findings.size() > 1) {
-      result.summary += " (and " + std::to_string(run.findings.size() - 1) + " more)";
-    }
+    result.summary = first_of(run.findings);
     return;
   }
   result.outcome = Outcome::kPassed;

@@ -1,8 +1,7 @@
 #include "selftest/junit_report.h"
 
-#include <cstdio>
-
 #include "base/program_name.h"
+#include "selftest/report_text.h"
 
 namespace ql::selftest {
 
@@ -85,9 +84,7 @@ std::string escaped(std::string_view text) {
 }
 
 std::string seconds(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  return text;
+  return fixed(value, 3);
 }
 
 std::string counts(int tests, int failures, int errors, int skipped, double time) {

@@ -3,6 +3,7 @@
 
 #include "selftest/checks.h"
 #include "selftest/port_diagnosis.h"
+#include "selftest/report_text.h"
 
 namespace ql::selftest {
 
@@ -90,10 +91,7 @@ void check_port_pair(CheckContext& context, int pair, CheckResult& result) {
     return;
   }
   result.outcome = Outcome::kFailed;
-  result.summary = diagnosis.findings.front();
-  if (diagnosis.findings.size() > 1) {
-    result.summary += " (and " + std::to_string(diagnosis.findings.size() - 1) + " more)";
-  }
+  result.summary = first_of(diagnosis.findings);
   result.details = diagnosis.findings;
   result.details.insert(result.details.end(), diagnosis.evidence.begin(), diagnosis.evidence.end());
 }

@@ -1,9 +1,9 @@
 #include "selftest/port_diagnosis.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "driver/card_driver.h"
+#include "selftest/report_text.h"
 
 namespace ql::selftest {
 
@@ -11,12 +11,6 @@ namespace {
 
 int bit_of(std::uint8_t value, int bit) {
   return value >> bit & 1;
-}
-
-std::string hex(std::uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
 }
 
 // How one bit of a reading follows what was written.

@@ -1,10 +1,10 @@
 // Check 5: the timer/counter's rate, its interrupts and its stop.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "selftest/checks.h"
 #include "selftest/irq_recorder.h"
+#include "selftest/report_text.h"
 
 namespace ql::selftest {
 
@@ -32,22 +32,13 @@ constexpr std::uint32_t kStopTimeConstant = 9'999;
 constexpr Micros kStopSettle{10'000};
 constexpr Micros kStopQuiet{25'000};
 
-std::string number(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 std::string ms(Micros time) {
-  return number(static_cast<double>(time.count()) / 1000.0, 0) + " ms";
+  return milliseconds(time, 0);
 }
 
 void fail_with(CheckResult& result, const std::vector<std::string>& findings) {
   result.outcome = Outcome::kFailed;
-  result.summary = findings.front();
-  if (findings.size() > 1) {
-    result.summary += " (and " + std::to_string(findings.size() - 1) + " more)";
-  }
+  result.summary = first_of(findings);
   result.details = findings;
 }
 
@@ -130,11 +121,11 @@ void check_counter(CheckContext& context, CheckResult& result) {
       ticks /
       (static_cast<double>((second_from + second_by - first_from - first_by).count()) / 2.0);
   context.measured_counter_rate = middle;
-  const std::string measured = number(middle, 3) + " MHz (" + number(slowest, 3) + " to " +
-                               number(fastest, 3) + ") over " + ms(second_from - first_by);
+  const std::string measured = fixed(middle, 3) + " MHz (" + fixed(slowest, 3) + " to " +
+                               fixed(fastest, 3) + ") over " + ms(second_from - first_by);
   if (fastest < 1.0 - kCounterTolerance || slowest > 1.0 + kCounterTolerance) {
     const double off = (middle - 1.0) * 100.0;
-    findings.push_back("counter runs " + number(std::fabs(off), 1) + " % " +
+    findings.push_back("counter runs " + fixed(std::fabs(off), 1) + " % " +
                        (off > 0 ? "fast" : "slow") + ": " + measured +
                        "; 1 MHz within 1 % expected");
   }
@@ -200,7 +191,7 @@ void check_tc_interrupts(CheckContext& context, CheckResult& result) {
       on_rate = got >= std::floor(fewest * (1.0 - kTcTolerance)) - 1 &&
                 got <= std::ceil(most * (1.0 + kTcTolerance)) + 1;
       last_miss = std::to_string(got) + " TC interrupts in " + ms(to_before - from_after) +
-                  ", expected " + number((fewest + most) / 2.0, 1) + " (" + constant_text +
+                  ", expected " + fixed((fewest + most) / 2.0, 1) + " (" + constant_text +
                   "; tolerance 5 % + 1)";
     }
     if (!on_rate) findings.push_back(last_miss);
