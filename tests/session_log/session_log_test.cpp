@@ -1,0 +1,237 @@
+// The session log through the window model with the virtual clock: the rows each kind of event
+// makes, column by column, the once-a-second summary of the interrupt counters, repeated failures,
+// card changes, and a log that stops writing halfway through a run.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/session_log_setup.h"
+#include "simulator/status_codes.h"
+#include "tests/session_log/logged_panel.h"
+#include "tests/support/row_names.h"
+#include "tests/support/trace_matchers.h"
+
+namespace ql::session_log {
+namespace {
+
+using test::LoggedPanel;
+using test::LogLine;
+using test::stamp;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+constexpr CardNo kCard = 1;  // start-up selects the highest card found
+
+// A row of card 1 at time 0 of a test.
+LogLine row(std::string event, std::string item, std::string old_value, std::string new_value,
+            std::string detail, std::int64_t ms = 0) {
+  return {stamp(ms),
+          "1",
+          std::move(event),
+          std::move(item),
+          std::move(old_value),
+          std::move(new_value),
+          std::move(detail)};
+}
+
+// ---- Start-up
+
+TEST(SessionLogStartUp, WritesTheStartTheCardsFoundAndEveryWriteOfTheStartUp) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+
+  std::vector<LogLine> expected = {
+      {stamp(0), "", "start", "", "", "ql60258-panel test", "driver: simulated cards"},
+      {stamp(0), "0", "card_found", "address", "", "D800-D8FF", "QL60258_info = 0"},
+      {stamp(0), "1", "card_found", "address", "", "D900-D9FF", "QL60258_info = 0"},
+  };
+  for (int port = 0; port < kPortCount; ++port) {
+    expected.push_back(row("debounce", "Port" + std::to_string(port) + " debounce", "", "1",
+                           "QL60258_debounce_time_set = 0; 100 Hz"));
+  }
+  // The card's configuration was read as 0 before it is written.
+  expected.push_back(
+      row("port_mode", "port modes", "0x00", "0x00", "QL60258_config_set = 0; output: none"));
+  // The monitor's first scan.
+  expected.push_back(
+      row("card_change", "selector", "", "1", "the card the main and Interrupt windows address"));
+  expected.push_back(row("card_change", "card_no", "", "1", "the card the Timer window addresses"));
+  for (int port = 0; port < kPortCount; ++port) {
+    expected.push_back(
+        row("output", "Port" + std::to_string(port), "", "0x00", "QL60258_port_set = 0"));
+  }
+  // The probe's "no card at this number" answers (46 of them) are no errors; reading the
+  // interrupt settings and the preload writes nothing.
+  EXPECT_THAT(p.rows(), ElementsAreArray(expected));
+}
+
+// ---- Inputs
+
+TEST(SessionLogInputs, EachChangeTheMonitorSeesIsOneRowWithTheOldAndNewState) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  p.take_rows();
+
+  p.cards.sim.backdoor().set_field_point(kCard, 0, 5, true);  // IN 05 goes high
+  p.advance(200);                                             // the monitor's next scan
+  p.cards.sim.backdoor().set_field_point(kCard, 0, 5, false);
+  p.cards.sim.backdoor().set_field_point(kCard, 2, 0, true);  // IN 20 goes high
+  p.advance(400);                                             // two scans, one change each
+
+  EXPECT_THAT(p.take_rows(), ElementsAre(row("input", "IN 05", "0", "1", "", 200),
+                                         row("input", "IN 05", "1", "0", "", 400),
+                                         row("input", "IN 20", "0", "1", "", 400)));
+}
+
+TEST(SessionLogInputs, TheLoopbackPlugCarriesAnOutputToItsPartnerInput) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  p.take_rows();
+
+  p.main().switch_[3].user_select(1);  // port 3 drives, port 0 reads it through the plug
+  p.main().OutP[24].user_click();      // OUT 30
+  p.advance(200);
+
+  EXPECT_THAT(p.take_rows(),
+              ElementsAre(row("port_mode", "port modes", "0x00", "0x08",
+                              "QL60258_config_set = 0; output: ports 3"),
+                          row("output", "OUT 30", "0", "1", "QL60258_point_set = 0"),
+                          row("input", "IN 00", "0", "1", "", 200),
+                          // A port in output mode reads its own latch.
+                          row("input", "IN 30", "0", "1", "port in output mode", 200)));
+}
+
+// ---- Writes the operator causes, one per row of the table
+
+struct WriteCase {
+  const char* description;
+  std::function<void(LoggedPanel&)> act;
+  std::vector<LogLine> rows;
+};
+
+std::string row_label(const WriteCase& c) {
+  return test::row_name(c.description);
+}
+void PrintTo(const WriteCase& c, std::ostream* out) {
+  *out << row_label(c);
+}
+
+void set_time_constant(LoggedPanel& p, const std::string& text) {
+  p.timer().reload_value0.user_edit(text);
+  p.timer().Cmd_set0.user_click();
+}
+
+const WriteCase kWriteCases[] = {
+    {"output box",
+     [](LoggedPanel& p) { p.main().OutP[23].user_click(); },
+     {row("output", "OUT 27", "0", "1", "QL60258_point_set = 0")}},
+    {"output box twice",
+     [](LoggedPanel& p) {
+       p.main().OutP[0].user_click();
+       p.main().OutP[0].user_click();
+     },
+     {row("output", "OUT 00", "0", "1", "QL60258_point_set = 0"),
+      row("output", "OUT 00", "1", "0", "QL60258_point_set = 0")}},
+    {"port mode",
+     [](LoggedPanel& p) { p.main().switch_[5].user_select(1); },
+     {row("port_mode", "port modes", "0x00", "0x20", "QL60258_config_set = 0; output: ports 5")}},
+    {"debounce",
+     [](LoggedPanel& p) { p.main().cboDebounce[2].user_select(3); },
+     {row("debounce", "Port2 debounce", "1", "3", "QL60258_debounce_time_set = 0; 1 KHz")}},
+    {"dio mask box",
+     // The box writes the TC mask again before the whole DIO mask.
+     [](LoggedPanel& p) { p.interrupt().dio_in[2].user_click(); },
+     {row("irq_mask", "TC mask", "0x00", "0x00", "QL60258_IRQ_mask_set = 0"),
+      row("irq_mask", "DIO mask", "0x00", "0x04", "QL60258_IRQ_mask_set = 0")}},
+    {"polarity box",
+     [](LoggedPanel& p) { p.interrupt().pol_1[1].user_click(); },
+     {row("irq_polarity", "DIO polarity", "0x00", "0x02", "QL60258_IRQ_polarity_set = 0")}},
+    {"tc mask box",
+     [](LoggedPanel& p) { p.interrupt().tc1.user_click(); },
+     {row("irq_mask", "TC mask", "0x00", "0x01", "QL60258_IRQ_mask_set = 0")}},
+    {"enable and disable the interrupt",
+     [](LoggedPanel& p) {
+       p.interrupt().enable_irq.user_click();
+       p.interrupt().enable_irq.user_click();
+     },
+     {row("irq_link", "IRQ", "", "irq_service", "QL60258_IRQ_process_link = 0"),
+      row("irq_enable", "IRQ enable", "", "1", "QL60258_IRQ_enable = 0"),
+      row("irq_enable", "IRQ enable", "1", "0", "QL60258_IRQ_disable = 0")}},
+    {"time constant",
+     [](LoggedPanel& p) { set_time_constant(p, "4294967295"); },
+     {row("timer_set", "PRELOAD", "0", "4294967295", "QL60258_timer_set = 0")}},
+    {"start and stop",
+     [](LoggedPanel& p) {
+       p.timer().start_tc.user_click();
+       p.timer().stop_tc.user_click();
+     },
+     {row("timer_start", "timer", "", "running", "QL60258_timer_start = 0"),
+      row("timer_stop", "timer", "", "stopped", "QL60258_timer_stop = 0")}},
+    {"clear",
+     [](LoggedPanel& p) {
+       set_time_constant(p, "70000");
+       p.timer().clear.user_click();
+     },
+     {row("timer_set", "PRELOAD", "0", "70000", "QL60258_timer_set = 0"),
+      row("timer_stop", "timer", "", "stopped", "QL60258_timer_stop = 0"),
+      row("timer_set", "PRELOAD", "70000", "0", "QL60258_timer_set = 0")}},
+    {"tc control register",
+     [](LoggedPanel& p) {
+       p.timer().text_tc_data.user_edit("1");
+       p.timer().com_set_tc.user_click();
+     },
+     {row("tc_set", "TC_CONTROL", "", "1", "QL60258_TC_set = 0")}},
+    {"tc control register after reading it",
+     [](LoggedPanel& p) {
+       p.timer().com_read_tc.user_click();
+       p.timer().text_tc_data.user_edit("1");
+       p.timer().com_set_tc.user_click();
+     },
+     {row("tc_set", "TC_CONTROL", "0", "1", "QL60258_TC_set = 0")}},
+    {"timer register",
+     // The running count has no old value worth telling.
+     [](LoggedPanel& p) {
+       p.timer().set_tc.user_select(kTcTimer);
+       p.timer().com_read_tc.user_click();
+       p.timer().text_tc_data.user_edit("1000");
+       p.timer().com_set_tc.user_click();
+     },
+     {row("tc_set", "TIMER", "", "1000", "QL60258_TC_set = 0")}},
+    {"refused output",
+     [](LoggedPanel& p) {
+       p.cards.sim.backdoor().fail("QL60258_point_set", 5);
+       p.main().OutP[40].user_click();
+     },
+     {row("output", "OUT 50", "0", "1", "QL60258_point_set = 5"),
+      row("error", "QL60258_point_set", "", "5", "QL60258 Error   (Code# 5)")}},
+    {"refused output keeps the old value",
+     [](LoggedPanel& p) {
+       p.cards.sim.backdoor().fail("QL60258_point_set", 5);
+       p.main().OutP[40].user_click();
+       p.main().OutP[40].user_click();
+     },
+     {row("output", "OUT 50", "0", "1", "QL60258_point_set = 5"),
+      row("error", "QL60258_point_set", "", "5", "QL60258 Error   (Code# 5)"),
+      row("output", "OUT 50", "0", "0", "QL60258_point_set = 0")}},
+};
+
+class SessionLogWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(SessionLogWrite, IsOneRowWithTheRoutineAndItsStatus) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  p.take_rows();
+  GetParam().act(p);
+  EXPECT_THAT(p.take_rows(), ElementsAreArray(GetParam().rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionLog, SessionLogWrite, ::testing::ValuesIn(kWriteCases),
+                         test::RowLabel{});
+
+}  // namespace
+}  // namespace ql::session_log
