@@ -333,7 +333,9 @@ void SessionRecorder::failure_row(std::optional<CardNo> card, std::size_t routin
                                   LogTime now) {
   const auto [repeats, first] =
       failures_.try_emplace(FailureKey{card.value_or(-1), routine, status});
-  if (!first && now.steady - repeats->second.last_row < kSummaryPeriod) {
+  // A failure that repeats waits for the summary, which sums up the repeats since its last row.
+  if (!first && (repeats->second.more > 0 ||
+                 now.steady - repeats->second.last_row < kSummaryPeriod)) {
     ++repeats->second.more;
     return;
   }

@@ -8,20 +8,6 @@
 
 namespace ql::test {
 
-namespace {
-
-std::unique_ptr<session_log::SessionLog> memory_log(std::shared_ptr<RowStore> store,
-                                                    CardDriver& cards,
-                                                    session_log::LogClock& clock) {
-  auto opened =
-      session_log::SessionLog::over(std::make_unique<MemoryRowSink>(std::move(store)), cards,
-                                    {"ql60258-panel test", "simulated cards"}, clock);
-  // A memory sink takes every row until told otherwise.
-  return std::move(opened).value();
-}
-
-}  // namespace
-
 std::string stamp(std::int64_t ms) {
   return session_log::iso8601_timestamp(kTestStart + std::chrono::milliseconds{ms}, kTestOffset);
 }
@@ -32,9 +18,25 @@ void PrintTo(const LogLine& line, std::ostream* out) {
 }
 
 LoggedPanel::LoggedPanel(std::vector<CardNo> card_numbers)
+    : LoggedPanel(std::move(card_numbers), nullptr) {}
+
+LoggedPanel::LoggedPanel(const std::filesystem::path& file) : LoggedPanel({0, 1}, &file) {}
+
+LoggedPanel::LoggedPanel(std::vector<CardNo> card_numbers, const std::filesystem::path* file)
     : cards(std::move(card_numbers)),
-      log(memory_log(store, cards.driver, log_clock)),
+      log(open_log(file)),
       assembly(window_clock, messages, log->driver()) {}
+
+std::unique_ptr<session_log::SessionLog> LoggedPanel::open_log(const std::filesystem::path* file) {
+  const session_log::StartInfo start{"ql60258-panel test", "simulated cards"};
+  auto opened = file != nullptr
+                    ? session_log::SessionLog::open(*file, cards.driver, start, log_clock)
+                    : session_log::SessionLog::over(std::make_unique<MemoryRowSink>(store),
+                                                    cards.driver, start, log_clock);
+  // A test that cannot open its log stops here (the value of a failed result throws).
+  if (!opened) ADD_FAILURE() << opened.error().message;
+  return std::move(opened).value();
+}
 
 std::vector<LogLine> LoggedPanel::rows() {
   log->drain();

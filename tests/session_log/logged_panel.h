@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -66,7 +67,10 @@ void PrintTo(const LogLine& line, std::ostream* out);
 
 class LoggedPanel {
  public:
+  // Rows go to memory (`store`).
   explicit LoggedPanel(std::vector<CardNo> card_numbers = {0, 1});
+  // Rows go to the file, appended as in the program; `store` stays empty.
+  explicit LoggedPanel(const std::filesystem::path& file);
 
   bool start() { return assembly.start(); }
   void advance(std::int64_t ms) { time.advance(ms); }
@@ -94,6 +98,9 @@ class LoggedPanel {
   TestTime time{*cards.clock, window_clock, &cards.sim};
 
  private:
+  LoggedPanel(std::vector<CardNo> card_numbers, const std::filesystem::path* file);
+  std::unique_ptr<session_log::SessionLog> open_log(const std::filesystem::path* file);
+
   std::size_t taken_ = 0;
 };
 

@@ -4,13 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/session_log_setup.h"
 #include "simulator/status_codes.h"
+#include "tests/driver/temp_directory.h"
+#include "tests/session_log/csv_reader.h"
 #include "tests/session_log/logged_panel.h"
 #include "tests/support/row_names.h"
 #include "tests/support/trace_matchers.h"
@@ -232,6 +238,196 @@ TEST_P(SessionLogWrite, IsOneRowWithTheRoutineAndItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(SessionLog, SessionLogWrite, ::testing::ValuesIn(kWriteCases),
                          test::RowLabel{});
+
+// ---- The once-a-second summary of the interrupt counters
+
+TEST(SessionLogSummary, CountsTheTimerInterruptsOnceASecondWithTheirRate) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  // A terminal count every 100 ms, each one a TC interrupt.
+  set_time_constant(p, "99999");
+  p.interrupt().tc1.user_click();
+  p.interrupt().enable_irq.user_click();
+  p.timer().start_tc.user_click();
+
+  p.advance(3100);
+  p.timer().stop_tc.user_click();
+  p.advance(2000);  // a counter that stands still makes no row
+
+  const std::string every_second = "+10 in 1.0 s (10.0/s)";
+  EXPECT_THAT(p.rows("tc_irq"),
+              ElementsAre(row("tc_irq", "tc_irq_count", "0", "10", every_second, 1000),
+                          row("tc_irq", "tc_irq_count", "10", "20", every_second, 2000),
+                          row("tc_irq", "tc_irq_count", "20", "30", every_second, 3000),
+                          row("tc_irq", "tc_irq_count", "30", "31", "+1 in 1.0 s (1.0/s)", 4000)));
+  EXPECT_THAT(p.rows("dio_irq"), IsEmpty());
+}
+
+TEST(SessionLogSummary, CountsTheInputInterruptsOfACardNobodyIsLookingAt) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  // Card 1 interrupts on each rising edge of IN 00; then the operator turns to card 0, leaving
+  // card 1's interrupt enabled.
+  p.interrupt().dio_in[0].user_click();
+  p.interrupt().enable_irq.user_click();
+  p.main().ID.user_pick(0);
+
+  const auto pulses = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      p.cards.sim.backdoor().set_field_point(kCard, 0, 0, true);
+      p.advance(50);
+      p.cards.sim.backdoor().set_field_point(kCard, 0, 0, false);
+      p.advance(50);
+    }
+  };
+  pulses(5);        // 0 to 500 ms
+  p.advance(1700);  // to 2200 ms: quiet
+  pulses(3);        // to 2500 ms
+  p.advance(1000);
+
+  EXPECT_THAT(p.rows("dio_irq"),
+              ElementsAre(row("dio_irq", "dio_irq_count", "0", "5", "+5 in 1.0 s (5.0/s)", 1000),
+                          row("dio_irq", "dio_irq_count", "5", "8", "+3 in 1.0 s (3.0/s)", 3000)));
+}
+
+// ---- Failures
+
+TEST(SessionLogErrors, AFailureThatRepeatsIsOneRowAndThenOneSummaryASecond) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  // Every point the monitor reads (48 every 200 ms) fails from now on.
+  p.cards.sim.backdoor().fail("QL60258_point_read", 7, sim::FaultRepeat::Always, kCard);
+  p.advance(2100);
+  p.cards.sim.backdoor().clear_faults();
+  p.advance(2000);
+
+  const std::string text = "QL60258 Error   (Code# 7)";
+  // At 1000 ms: 47 more at 200 ms, 48 at each of 400, 600 and 800 ms, and the first at 1000 ms,
+  // which brings the summary. At 2000 ms: the other 47 at 1000 ms, 4 x 48 and the first at 2000.
+  // At 3000 ms the other 47 at 2000 ms; then no more.
+  EXPECT_THAT(p.rows("error"), ElementsAre(row("error", "QL60258_point_read", "", "7", text, 200),
+                                           row("error", "QL60258_point_read", "", "7",
+                                               text + "; 192 more times in the last 0.8 s", 1000),
+                                           row("error", "QL60258_point_read", "", "7",
+                                               text + "; 240 more times in the last 1.0 s", 2000),
+                                           row("error", "QL60258_point_read", "", "7",
+                                               text + "; 47 more times in the last 1.0 s", 3000)));
+}
+
+// ---- Card changes
+
+TEST(SessionLogCards, PickingACardMovesTheMonitorAndTheTimerWindow) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  p.take_rows();
+  p.main().ID.user_pick(0);
+  p.advance(200);
+
+  // The Timer window's next tick (100 ms) is the first call after card_no changed; the monitor's
+  // next scan (200 ms) the first on the new card.
+  EXPECT_THAT(
+      p.rows("card_change"),
+      ElementsAre(row("card_change", "selector", "", "1",
+                      "the card the main and Interrupt windows address"),
+                  row("card_change", "card_no", "", "1", "the card the Timer window addresses"),
+                  LogLine{stamp(100), "0", "card_change", "card_no", "1", "0",
+                          "the card the Timer window addresses"},
+                  LogLine{stamp(200), "0", "card_change", "selector", "1", "0",
+                          "the card the main and Interrupt windows address"}));
+}
+
+TEST(SessionLogCards, TypingACardNumberMovesOnlyTheMonitor) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  p.main().ID.user_edit("0");
+  p.advance(1000);
+
+  const std::vector<LogLine> changes = p.rows("card_change");
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes.back(), (LogLine{stamp(200), "0", "card_change", "selector", "1", "0",
+                                     "the card the main and Interrupt windows address"}));
+}
+
+// ---- A log that cannot be written any more
+
+TEST(SessionLogStops, AWriteThatFailsHalfwaySaysSoOnceAndThePanelRunsOn) {
+  LoggedPanel p;
+  int shown = 0;
+  p.log->on_failure([&](const WriteFailure& failure) {
+    ++shown;
+    app::show_in_error_display(p.main(), failure);
+  });
+  ASSERT_TRUE(p.start());
+  const std::size_t written = p.store->lines().size();
+  p.store->refuse_from(written + 2);  // two more rows, then the disk is full
+
+  ::testing::internal::CaptureStderr();
+  p.main().chkAuto.user_click();  // the walk writes an output every 450 ms
+  p.advance(3000);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(said,
+            "ql60258-panel: cannot write the test log: the test disk is full; the panel runs on "
+            "without a session log\n");
+  EXPECT_EQ(shown, 1);
+  // Until the next error report replaces it: the display's own 5 s clearing is off for it.
+  EXPECT_EQ(p.main().error.caption_now(), "Session log stopped: the test disk is full");
+  EXPECT_FALSE(p.main().Timer2.enabled_now());
+  EXPECT_TRUE(p.log->failed());
+  EXPECT_EQ(p.store->lines().size(), written + 2);
+  EXPECT_THAT(p.messages.prompts, IsEmpty());
+
+  // The panel goes on as before: the walk writes, the monitor reads.
+  p.cards.trace.clear();
+  p.advance(1000);
+  EXPECT_FALSE(p.assembly.runtime().ended());
+  EXPECT_EQ(p.cards.trace.count_for("QL60258_point_read"), 5u * kPointCount);
+  EXPECT_GE(p.cards.trace.count_for("QL60258_point_set"), 4u);
+  EXPECT_EQ(p.store->lines().size(), written + 2);
+
+  // The end says nothing more.
+  ::testing::internal::CaptureStderr();
+  p.log->end(0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(shown, 1);
+}
+
+// ---- A log file that exists
+
+TEST(SessionLogFile, IsAppendedToWithoutASecondHeader) {
+  test::TempDirectory folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::filesystem::path file = folder.path() / "night.csv";
+  const std::string earlier = std::string(kHeader) +
+                              "\r\n2026-12-12T22:00:00.000+01:00,,start,,,ql60258-panel 1.0.0,"
+                              "driver: libQL60258.so\r\n";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << earlier;
+  }
+  {
+    LoggedPanel p(file);
+    ASSERT_TRUE(p.start());
+    p.advance(200);
+    p.log->end(0);
+  }
+
+  std::ifstream in(file, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(text.substr(0, earlier.size()), earlier);
+  const auto records = test::parse_csv(text);
+  ASSERT_TRUE(records.has_value()) << text;
+  const auto headers = std::count_if(records->begin(), records->end(),
+                                     [](const test::CsvRecord& r) { return r[0] == "timestamp"; });
+  EXPECT_EQ(headers, 1);
+  // The earlier run's start, this run's start (18 start-up rows in all), its end.
+  ASSERT_EQ(records->size(), 1u + 1u + 18u + 1u);
+  EXPECT_EQ((*records)[2], (test::CsvRecord{stamp(0), "", "start", "", "", "ql60258-panel test",
+                                            "driver: simulated cards"}));
+  EXPECT_EQ(records->back(),
+            (test::CsvRecord{stamp(200), "", "end", "", "", "0", "exit status 0"}));
+  for (const test::CsvRecord& record : *records) EXPECT_EQ(record.size(), 7u);
+}
 
 }  // namespace
 }  // namespace ql::session_log
