@@ -20,9 +20,15 @@ SystemLogClock::SystemLogClock() {
   tzset();
 }
 
-LogTime SystemLogClock::now() {
-  return {duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch()),
-          std::chrono::floor<milliseconds>(std::chrono::system_clock::now())};
+milliseconds SystemLogClock::steady() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return duration_cast<milliseconds>(std::chrono::seconds{now.tv_sec} +
+                                     std::chrono::nanoseconds{now.tv_nsec});
+}
+
+WallTime SystemLogClock::wall() {
+  return std::chrono::floor<milliseconds>(std::chrono::system_clock::now());
 }
 
 minutes SystemLogClock::utc_offset(WallTime wall) const {
@@ -40,7 +46,7 @@ std::string iso8601_timestamp(WallTime wall, minutes utc_offset) {
   const hh_mm_ss<milliseconds> time{local - day};
   const long offset = utc_offset.count();
   const long offset_abs = std::labs(offset);
-  char text[48];
+  char text[96];  // room for any year the types can hold
   std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ld%c%02ld:%02ld",
                 static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                 static_cast<unsigned>(date.day()), static_cast<long>(time.hours().count()),

@@ -12,18 +12,16 @@ namespace ql::session_log {
 
 using WallTime = std::chrono::sys_time<std::chrono::milliseconds>;
 
-struct LogTime {
-  std::chrono::milliseconds steady{0};  // only ever moves forward; for intervals
-  WallTime wall;                        // for the timestamp
-};
-
 class LogClock {
  public:
   virtual ~LogClock() = default;
-  // The present moment. Called on the user-interface thread only.
-  virtual LogTime now() = 0;
+  // A time that only ever moves forward, for intervals. Read after every driver call the panel
+  // makes, so it must be cheap; a few milliseconds of resolution do. User-interface thread only.
+  virtual std::chrono::milliseconds steady() = 0;
+  // The present time of day, for a row's timestamp. User-interface thread only.
+  virtual WallTime wall() = 0;
   // The local time's offset from UTC at `wall` (summer time included). Called by the writer
-  // thread, so it must not touch what now() uses without a guard.
+  // thread, so it must not touch what the other two use without a guard.
   virtual std::chrono::minutes utc_offset(WallTime wall) const = 0;
 };
 
@@ -31,7 +29,9 @@ class LogClock {
 class SystemLogClock final : public LogClock {
  public:
   SystemLogClock();
-  LogTime now() override;
+  // The coarse monotonic clock: the kernel's last tick, read without asking the hardware.
+  std::chrono::milliseconds steady() override;
+  WallTime wall() override;
   std::chrono::minutes utc_offset(WallTime wall) const override;
 };
 

@@ -17,6 +17,7 @@ LogWriter::~LogWriter() {
 }
 
 void LogWriter::push(LogRow row) {
+  bool was_empty = false;
   {
     const std::lock_guard lock(mutex_);
     ++pushed_;
@@ -29,9 +30,12 @@ void LogWriter::push(LogRow row) {
       ++finished_;
       return;
     }
+    was_empty = queue_.empty();
     queue_.push_back(std::move(row));
   }
-  wake_.notify_one();
+  // The writer waits only on an empty queue: waking it once per batch is enough, and spares the
+  // user-interface thread a system call for every other row.
+  if (was_empty) wake_.notify_one();
 }
 
 void LogWriter::drain() {

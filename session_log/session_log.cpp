@@ -22,7 +22,7 @@ Result<std::unique_ptr<SessionLog>, WriteFailure> SessionLog::over(std::unique_p
                                                                    const Global& shared) {
   // Written here, before anything else runs, so that a log that cannot be written is known at
   // start-up and not halfway through the night.
-  const WallTime now = clock.now().wall;
+  const WallTime now = clock.wall();
   const LogRow row{.time = now,
                    .event = "start",
                    .new_value = start.program,
@@ -47,7 +47,7 @@ SessionLog::~SessionLog() = default;
 
 void SessionLog::end(int exit_code) {
   if (!writer_.failed()) {
-    writer_.push({.time = clock_.now().wall,
+    writer_.push({.time = clock_.wall(),
                   .event = "end",
                   .new_value = std::to_string(exit_code),
                   .detail = "exit status " + std::to_string(exit_code)});

@@ -108,7 +108,7 @@ std::string seconds_text(milliseconds span) {
 }  // namespace
 
 SessionRecorder::SessionRecorder(LogClock& clock, const Global& shared, LogWriter& writer)
-    : clock_(clock), shared_(shared), writer_(writer), last_summary_(clock.now().steady) {}
+    : clock_(clock), shared_(shared), writer_(writer), last_summary_(clock.steady()) {}
 
 // ---- Rows
 
@@ -119,7 +119,7 @@ SessionRecorder::CardState& SessionRecorder::card_state(CardNo card) {
 void SessionRecorder::add_row(CardNo card, std::string_view event, std::string item,
                               std::string old_value, std::string new_value, std::string detail) {
   if (!writing()) return;
-  writer_.push({.time = clock_.now().wall,
+  writer_.push({.time = clock_.wall(),
                 .card = std::to_string(card),
                 .event = std::string(event),
                 .item = std::move(item),
@@ -132,7 +132,7 @@ void SessionRecorder::add_program_row(std::string_view event, std::string item,
                                       std::string old_value, std::string new_value,
                                       std::string detail) {
   if (!writing()) return;
-  writer_.push({.time = clock_.now().wall,
+  writer_.push({.time = clock_.wall(),
                 .event = std::string(event),
                 .item = std::move(item),
                 .old_value = std::move(old_value),
@@ -316,10 +316,10 @@ void SessionRecorder::finished(std::size_t routine, std::optional<CardNo> card, 
   check_writer();
   if (!writing()) return;
   if (routine != kInitial && routine != kInfo) probing_ = false;
-  const LogTime now = clock_.now();
+  const milliseconds now = clock_.steady();
   if (status != 0 && !(probing_ && routine == kInfo)) failure_row(card, routine, status, now);
   if (monitoring_) watch_card_no();
-  if (now.steady - last_summary_ >= kSummaryPeriod) summarise(now);
+  if (now - last_summary_ >= kSummaryPeriod) summarise(now);
 }
 
 void SessionRecorder::failed_elsewhere(std::size_t routine, CardNo card, Status32 status) {
@@ -330,16 +330,15 @@ void SessionRecorder::failed_elsewhere(std::size_t routine, CardNo card, Status3
 }
 
 void SessionRecorder::failure_row(std::optional<CardNo> card, std::size_t routine, Status32 status,
-                                  LogTime now) {
+                                  milliseconds now) {
   const auto [repeats, first] =
       failures_.try_emplace(FailureKey{card.value_or(-1), routine, status});
   // A failure that repeats waits for the summary, which sums up the repeats since its last row.
-  if (!first && (repeats->second.more > 0 ||
-                 now.steady - repeats->second.last_row < kSummaryPeriod)) {
+  if (!first && (repeats->second.more > 0 || now - repeats->second.last_row < kSummaryPeriod)) {
     ++repeats->second.more;
     return;
   }
-  repeats->second.last_row = now.steady;
+  repeats->second.last_row = now;
   std::string detail = error_text(to_status(status));
   if (card) {
     add_row(*card, "error", std::string(routine_name(routine)), "", std::to_string(status),
@@ -358,9 +357,9 @@ void SessionRecorder::watch_card_no() {
   card_no_ = card;
 }
 
-void SessionRecorder::summarise(LogTime now) {
-  const milliseconds span = now.steady - last_summary_;
-  last_summary_ = now.steady;
+void SessionRecorder::summarise(milliseconds now) {
+  const milliseconds span = now - last_summary_;
+  last_summary_ = now;
   for (std::size_t slot = 0; slot < kCardSlots; ++slot) {
     summarise_counter(slot, "dio_irq", "dio_irq_count", shared_.dio_irq_count[slot].load(),
                       dio_counts_[slot], span);
@@ -380,7 +379,7 @@ void SessionRecorder::summarise(LogTime now) {
     if (repeats.more == 0) continue;
     const auto& [card, routine, status] = key;
     std::string detail = error_text(to_status(status)) + "; " + std::to_string(repeats.more) +
-                         " more times in the last " + seconds_text(now.steady - repeats.last_row);
+                         " more times in the last " + seconds_text(now - repeats.last_row);
     if (card >= 0) {
       add_row(static_cast<CardNo>(card), "error", std::string(routine_name(routine)), "",
               std::to_string(status), std::move(detail));
@@ -389,7 +388,7 @@ void SessionRecorder::summarise(LogTime now) {
                       std::move(detail));
     }
     repeats.more = 0;
-    repeats.last_row = now.steady;
+    repeats.last_row = now;
   }
 }
 

@@ -125,9 +125,10 @@ class SessionRecorder {
                  std::string_view note = {});
   void remember(CardNo card, const std::string& item, std::string value);
 
-  void failure_row(std::optional<CardNo> card, std::size_t routine, Status32 status, LogTime now);
+  void failure_row(std::optional<CardNo> card, std::size_t routine, Status32 status,
+                   std::chrono::milliseconds now);
   void watch_card_no();
-  void summarise(LogTime now);
+  void summarise(std::chrono::milliseconds now);
   void summarise_counter(std::size_t slot, std::string_view event, std::string_view item,
                          std::int32_t count, std::int32_t& last, std::chrono::milliseconds span);
   void check_writer();

@@ -29,7 +29,8 @@ constexpr WallTime kNoon = std::chrono::sys_days{std::chrono::year{2026} / 12 / 
 // A fixed offset of +01:00; the writer asks for nothing else.
 class FixedOffsetClock final : public LogClock {
  public:
-  LogTime now() override { return {0ms, kNoon}; }
+  std::chrono::milliseconds steady() override { return 0ms; }
+  WallTime wall() override { return kNoon; }
   std::chrono::minutes utc_offset(WallTime) const override { return 60min; }
 };
 

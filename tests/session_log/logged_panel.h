@@ -39,10 +39,10 @@ inline constexpr std::chrono::minutes kTestOffset{60};
 class VirtualLogClock final : public session_log::LogClock {
  public:
   explicit VirtualLogClock(const rt::VirtualClock& windows) : windows_(windows) {}
-  session_log::LogTime now() override {
-    const std::chrono::milliseconds elapsed{windows_.now_ms()};
-    return {elapsed, kTestStart + elapsed};
+  std::chrono::milliseconds steady() override {
+    return std::chrono::milliseconds{windows_.now_ms()};
   }
+  session_log::WallTime wall() override { return kTestStart + steady(); }
   std::chrono::minutes utc_offset(session_log::WallTime) const override { return kTestOffset; }
 
  private:

@@ -31,7 +31,8 @@ constexpr WallTime kNoon = std::chrono::sys_days{std::chrono::year{2026} / 12 / 
 // A clock the test moves by hand.
 class HandClock final : public LogClock {
  public:
-  LogTime now() override { return {elapsed, kNoon + elapsed}; }
+  std::chrono::milliseconds steady() override { return elapsed; }
+  WallTime wall() override { return kNoon + elapsed; }
   std::chrono::minutes utc_offset(WallTime) const override { return 0min; }
   std::chrono::milliseconds elapsed{0};
 };

@@ -117,10 +117,10 @@ TEST(SessionLogOpen, FailsAtOnceWhenTheStartRowCannotBeWritten) {
 
 TEST(SystemLogClock, GivesTheLocalOffsetOfTheTimeZone) {
   SystemLogClock clock;
-  const LogTime now = clock.now();
-  // Every offset in use lies within a day's half and a bit either way.
-  EXPECT_LE(std::chrono::abs(clock.utc_offset(now.wall)), std::chrono::hours{14});
-  EXPECT_GE(clock.now().steady, now.steady);
+  // Every offset in use lies within half a day and a bit either way.
+  EXPECT_LE(std::chrono::abs(clock.utc_offset(clock.wall())), std::chrono::hours{14});
+  const std::chrono::milliseconds before = clock.steady();
+  EXPECT_GE(clock.steady(), before);
 }
 
 }  // namespace
