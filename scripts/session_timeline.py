@@ -7,7 +7,8 @@
 
 Each input that changed while the log ran gets a step trace over time (high = 1), from the state
 it had before its first change to the end of the log; each card whose DIO or TC interrupt counter
-moved gets its interrupt rate as a line, 0 wherever the once-a-second summary had nothing to say.
+moved gets its interrupt rate as a line: each summary's rate over the second (or so) it sums up,
+0 wherever there was no summary, since the counter then stood still.
 The time axis shows the log's own local time. Python 3 standard library only.
 """
 
@@ -23,7 +24,8 @@ from xml.sax.saxutils import escape, quoteattr
 HEADER = ["timestamp", "card", "event", "point or register", "old value", "new value", "detail"]
 RATE_EVENTS = {"dio_irq": "DIO interrupts/s", "tc_irq": "TC interrupts/s"}
 RATE_IN_DETAIL = re.compile(r"\(([-+0-9.eE]+)/s\)")
-SUMMARY_PERIOD = 1.0  # seconds between two summaries of one counter, at the least
+SPAN_IN_DETAIL = re.compile(r" in ([0-9.]+) s")
+SUMMARY_PERIOD = 1.0  # seconds a summary sums up when its row does not say
 
 WIDTH = 1100
 LABEL_WIDTH = 150
@@ -84,15 +86,17 @@ def collect(rows, cards):
             key = (row["card"], row["point or register"])
             inputs.setdefault(key, []).append((row["time"], row["old value"], row["new value"]))
         elif row["event"] in RATE_EVENTS:
+            span_match = SPAN_IN_DETAIL.search(row["detail"])
+            span = float(span_match.group(1)) if span_match else SUMMARY_PERIOD
             match = RATE_IN_DETAIL.search(row["detail"])
             if match:
                 rate = float(match.group(1))
             else:
                 try:
-                    rate = float(row["new value"]) - float(row["old value"])
+                    rate = (float(row["new value"]) - float(row["old value"])) / (span or 1.0)
                 except ValueError:
                     continue
-            rates.setdefault((row["card"], row["event"]), []).append((row["time"], rate))
+            rates.setdefault((row["card"], row["event"]), []).append((row["time"], rate, span))
     return inputs, rates
 
 
@@ -159,22 +163,21 @@ def step_trace(picture, changes, end, top):
 
 
 def rate_line(picture, samples, end, top, ceiling):
+    """A step line: each summary's rate over the span it sums up, 0 where there was no summary
+    (the counter stood still)."""
     bottom = top + RATE_HEIGHT - 8
     y = lambda rate: bottom - (RATE_HEIGHT - 16) * max(rate, 0.0) / ceiling
-    period = datetime.timedelta(seconds=SUMMARY_PERIOD)
     points = [(picture.x(picture.start), y(0))]
-    previous = picture.start
-    for time, rate in samples:
-        # No row for a second means the counter stood still: the rate was 0 until the second
-        # this row sums up.
-        if (time - previous).total_seconds() > 1.5 * SUMMARY_PERIOD:
-            if previous > picture.start:
-                points.append((picture.x(previous + period), y(0)))
-            points.append((picture.x(max(time - period, picture.start)), y(0)))
+    covered = picture.start  # the line is drawn up to here
+    for time, rate, span in samples:
+        begin = max(time - datetime.timedelta(seconds=span), covered)
+        if begin > covered:  # a gap without summaries: down to 0 until this one's span begins
+            points.append((picture.x(covered), y(0)))
+            points.append((picture.x(begin), y(0)))
+        points.append((picture.x(begin), y(rate)))
         points.append((picture.x(time), y(rate)))
-        previous = time
-    if (end - previous).total_seconds() > SUMMARY_PERIOD:
-        points.append((picture.x(previous + period), y(0)))
+        covered = time
+    points.append((picture.x(covered), y(0)))
     points.append((picture.x(end), y(0)))
     return points, bottom
 
@@ -210,7 +213,7 @@ def draw(rows, source_name, cards=None):
 
     for (card, event) in sorted(rates, key=lambda k: (card_key(k[0]), k[1])):
         samples = rates[(card, event)]
-        ceiling = nice_ceiling(max(rate for _time, rate in samples))
+        ceiling = nice_ceiling(max(rate for _time, rate, _span in samples))
         points, bottom = rate_line(picture, samples, end, y, ceiling)
         label = f"card {card}  {RATE_EVENTS[event]}"
         picture.add(f'<g class="rate" data-card={quoteattr(card)} data-counter={quoteattr(event)}>')

@@ -95,7 +95,7 @@ class Timeline(unittest.TestCase):
         in30 = next(g for g in self.groups(root, "trace") if g.get("data-point") == "IN 30")
         self.assertLess(self.points(in30)[0][1], self.points(in30)[-1][1])
 
-    def test_an_interrupt_counter_that_moved_gets_a_rate_line_that_falls_to_zero_when_quiet(self):
+    def test_an_interrupt_counter_that_moved_gets_its_rate_over_each_summarys_second(self):
         root = self.picture(SMALL_LOG)
         rates = self.groups(root, "rate")
         self.assertEqual([(g.get("data-card"), g.get("data-counter")) for g in rates],
@@ -106,10 +106,11 @@ class Timeline(unittest.TestCase):
         start, end = xs[0], xs[-1]
         shape = [(round((x - start) / (end - start), 2), "0" if y == zero else "rate")
                  for x, y in points]
-        # The summaries at 1 s and 2 s, nothing from 3 s to 8 s, the last one at 9 s.
-        self.assertEqual(shape, [(0.0, "0"), (0.1, "rate"), (0.2, "rate"), (0.3, "0"),
-                                 (0.8, "0"), (0.9, "rate"), (1.0, "0")])
-        ten, one = points[1][1], points[5][1]
+        # Each summary's rate over the second before it: 0 to 2 s, then nothing until 8 to 9 s.
+        self.assertEqual(shape, [(0.0, "0"), (0.0, "rate"), (0.1, "rate"), (0.2, "rate"),
+                                 (0.2, "0"), (0.8, "0"), (0.8, "rate"), (0.9, "rate"), (0.9, "0"),
+                                 (1.0, "0")])
+        ten, one = points[1][1], points[6][1]
         self.assertAlmostEqual((zero - one) / (zero - ten), 0.1)
 
     def test_one_card_only(self):
