@@ -116,23 +116,11 @@ SessionRecorder::CardState& SessionRecorder::card_state(CardNo card) {
   return cards_[card];
 }
 
-void SessionRecorder::add_row(CardNo card, std::string_view event, std::string item,
+void SessionRecorder::add_row(std::optional<CardNo> card, std::string_view event, std::string item,
                               std::string old_value, std::string new_value, std::string detail) {
   if (!writing()) return;
   writer_.push({.time = clock_.wall(),
-                .card = std::to_string(card),
-                .event = std::string(event),
-                .item = std::move(item),
-                .old_value = std::move(old_value),
-                .new_value = std::move(new_value),
-                .detail = std::move(detail)});
-}
-
-void SessionRecorder::add_program_row(std::string_view event, std::string item,
-                                      std::string old_value, std::string new_value,
-                                      std::string detail) {
-  if (!writing()) return;
-  writer_.push({.time = clock_.wall(),
+                .card = card ? std::to_string(*card) : std::string(),
                 .event = std::string(event),
                 .item = std::move(item),
                 .old_value = std::move(old_value),
@@ -331,8 +319,7 @@ void SessionRecorder::failed_elsewhere(std::size_t routine, CardNo card, Status3
 
 void SessionRecorder::failure_row(std::optional<CardNo> card, std::size_t routine, Status32 status,
                                   milliseconds now) {
-  const auto [repeats, first] =
-      failures_.try_emplace(FailureKey{card.value_or(-1), routine, status});
+  const auto [repeats, first] = failures_.try_emplace(FailureKey{card, routine, status});
   // A failure that repeats waits for the summary, which sums up the repeats since its last row.
   if (!first && (repeats->second.more > 0 || now - repeats->second.last_row < kSummaryPeriod)) {
     ++repeats->second.more;
@@ -340,13 +327,8 @@ void SessionRecorder::failure_row(std::optional<CardNo> card, std::size_t routin
   }
   repeats->second.last_row = now;
   std::string detail = error_text(to_status(status));
-  if (card) {
-    add_row(*card, "error", std::string(routine_name(routine)), "", std::to_string(status),
-            std::move(detail));
-  } else {
-    add_program_row("error", std::string(routine_name(routine)), "", std::to_string(status),
-                    std::move(detail));
-  }
+  add_row(card, "error", std::string(routine_name(routine)), "", std::to_string(status),
+          std::move(detail));
 }
 
 void SessionRecorder::watch_card_no() {
@@ -380,13 +362,8 @@ void SessionRecorder::summarise(milliseconds now) {
     const auto& [card, routine, status] = key;
     std::string detail = error_text(to_status(status)) + "; " + std::to_string(repeats.more) +
                          " more times in the last " + seconds_text(now - repeats.last_row);
-    if (card >= 0) {
-      add_row(static_cast<CardNo>(card), "error", std::string(routine_name(routine)), "",
-              std::to_string(status), std::move(detail));
-    } else {
-      add_program_row("error", std::string(routine_name(routine)), "", std::to_string(status),
-                      std::move(detail));
-    }
+    add_row(card, "error", std::string(routine_name(routine)), "", std::to_string(status),
+            std::move(detail));
     repeats.more = 0;
     repeats.last_row = now;
   }

@@ -111,14 +111,14 @@ class SessionRecorder {
     std::chrono::milliseconds last_row{0};
     std::uint32_t more = 0;
   };
-  using FailureKey = std::tuple<int, std::size_t, Status32>;  // card (-1: none), routine, status
+  using FailureKey =
+      std::tuple<std::optional<CardNo>, std::size_t, Status32>;  // card, routine, status
 
   bool writing() const { return !failure_told_; }
   CardState& card_state(CardNo card);
-  void add_row(CardNo card, std::string_view event, std::string item, std::string old_value,
-               std::string new_value, std::string detail);
-  void add_program_row(std::string_view event, std::string item, std::string old_value,
-                       std::string new_value, std::string detail);
+  // A row about `card`, or about the program when there is none.
+  void add_row(std::optional<CardNo> card, std::string_view event, std::string item,
+               std::string old_value, std::string new_value, std::string detail);
   // A write row: the register's old value as known, the new one, the routine and status.
   void write_row(CardNo card, std::string_view event, const std::string& item,
                  std::string new_value, std::size_t routine, Status32 status,

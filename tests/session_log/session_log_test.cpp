@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/session_log_setup.h"
+#include "core/status.h"
 #include "simulator/status_codes.h"
 #include "tests/driver/temp_directory.h"
 #include "tests/session_log/csv_reader.h"
@@ -312,6 +313,29 @@ TEST(SessionLogErrors, AFailureThatRepeatsIsOneRowAndThenOneSummaryASecond) {
                                                text + "; 240 more times in the last 1.0 s", 2000),
                                            row("error", "QL60258_point_read", "", "7",
                                                text + "; 47 more times in the last 1.0 s", 3000)));
+}
+
+TEST(SessionLogErrors, ASelectorNumberBeyondACardNumberFailsOnCardMinusOne) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  p.main().ID.user_edit("70000");  // no 16-bit number: the windows address card -1
+  p.advance(1000);
+
+  const std::string status = std::to_string(sim::kNoSuchCard);
+  const std::string text = error_text(to_status(sim::kNoSuchCard));
+  const auto on_card = [](LogLine line) {
+    line.card = "-1";
+    return line;
+  };
+  // The monitor's reads and the Interrupt window's refresh (two status words every 200 ms) fail;
+  // the summaries of their repeats keep the card they failed on.
+  EXPECT_THAT(p.rows("error"),
+              ElementsAre(on_card(row("error", "QL60258_point_read", "", status, text, 200)),
+                          on_card(row("error", "QL60258_IRQ_status_read", "", status, text, 200)),
+                          on_card(row("error", "QL60258_point_read", "", status,
+                                      text + "; 192 more times in the last 0.8 s", 1000)),
+                          on_card(row("error", "QL60258_IRQ_status_read", "", status,
+                                      text + "; 7 more times in the last 0.8 s", 1000))));
 }
 
 // ---- Card changes
