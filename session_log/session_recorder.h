@@ -11,8 +11,8 @@
 //   detail; the old value is the last one written to or read from that register of that card,
 //   empty when none is known (and always for the running TIMER count);
 // - error: a call that returned a nonzero status. The probe's "no card at this number" answers
-//   are no errors. The same failure (card, routine, status) makes at most one row a second: the
-//   first at once, the repeats counted and summed up by the next once-a-second summary;
+//   are no errors. A failure (card, routine, status) makes a row at once; while it repeats, its
+//   repeats are counted and each once-a-second summary sums them up in one row;
 // - card_found: a card answers QL60258_info for the first time, with its addresses;
 // - card_change: the card the input monitor reads (the main window's card selector) or the
 //   shared card_no (the Timer window's card) differs from before; both are watched from the
@@ -23,7 +23,8 @@
 //
 // Everything but failed_elsewhere() runs on the user-interface thread. The once-a-second work
 // rides on the calls: the monitor calls the driver every 200 ms, so the summary is never late
-// by more than that while the panel runs.
+// by more than that while the panel runs (an open message box holds every timer, and with them
+// the summary, until it is closed; the summary then covers the whole time).
 #pragma once
 
 #include <array>
