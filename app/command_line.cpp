@@ -80,7 +80,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     return usage_error("--driver and --simulate cannot be used together", parser);
   }
   if (parser.isSet(driver_option)) {
-    options.driver_path = parser.value(driver_option).toStdString();
+    options.driver_path = bytes_of(parser.value(driver_option));
     if (options.driver_path->empty()) return usage_error("--driver needs a path", parser);
   }
   if (options.simulate) {
@@ -103,7 +103,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     options.defects.push_back(*parsed);
   }
   if (parser.isSet(trace_option)) {
-    options.trace_file = parser.value(trace_option).toStdString();
+    options.trace_file = bytes_of(parser.value(trace_option));
     if (options.trace_file->empty()) return usage_error("--trace needs a file name", parser);
   }
   // Then the checks across the driver options, once each option's own value has been read.

@@ -46,6 +46,9 @@ std::string driver_description(const Options& options) {
     for (const SimulatedFault& fault : options.faults) {
       text += "; " + fault.routine + " always returns " + std::to_string(fault.status);
     }
+    for (const launch::SimulatedDefect& defect : options.defects) {
+      text += "; a defect on card " + std::to_string(defect.card);
+    }
     return text;
   }
   if (options.driver_path) return *options.driver_path;
@@ -56,12 +59,12 @@ std::unique_ptr<session_log::SessionLog> open_session_log(const Options& options
                                                           CardDriver& driver,
                                                           session_log::LogClock& clock) {
   if (!options.log_file) return nullptr;
-  const session_log::StartInfo start{std::string(kProgramName) + " " QL_PANEL_VERSION,
+  const session_log::StartInfo start{std::string(kPanelProgramName), QL_PANEL_VERSION,
                                      driver_description(options)};
   auto opened = session_log::SessionLog::open(*options.log_file, driver, start, clock);
   if (opened) return std::move(opened).value();
   const std::string text = opened.error().message + "; the panel runs without a session log";
-  std::fprintf(stderr, "%s\n", diagnostic(text).c_str());
+  std::fprintf(stderr, "%s\n", diagnostic(kPanelProgramName, text).c_str());
   tell_on_screen(text);
   return nullptr;
 }

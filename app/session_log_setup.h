@@ -16,8 +16,9 @@
 
 namespace ql::app {
 
-// What the start row says the panel runs on: "simulated cards 0, 1", "libQL60258.so from the
-// system's library search", or the library's path.
+// What the start row says the panel runs on: "simulated cards 0, 1" (with the failures and
+// defects planted in them), "libQL60258.so from the system's library search", or the library's
+// path.
 std::string driver_description(const Options& options);
 
 // The session log the command line asks for, in front of `driver`; nullptr without --log. A log

@@ -37,8 +37,8 @@ class RunningPanel {
  public:
   explicit RunningPanel(Logging logging) {
     if (logging == Logging::On) {
-      auto opened = ql::session_log::SessionLog::open(file_, cards_, {"bench", "simulated cards"},
-                                                      log_clock_);
+      auto opened = ql::session_log::SessionLog::open(
+          file_, cards_, {"ql60258-panel", "bench", "simulated cards"}, log_clock_);
       if (opened) log_ = std::move(opened).value();
     }
     assembly_ = std::make_unique<ql::PanelAssembly>(window_clock_, messages_,

@@ -25,18 +25,20 @@ Result<std::unique_ptr<SessionLog>, WriteFailure> SessionLog::over(std::unique_p
   const WallTime now = clock.wall();
   const LogRow row{.time = now,
                    .event = "start",
-                   .new_value = start.program,
+                   .new_value = start.program + " " + start.version,
                    .detail = "driver: " + start.driver};
   if (WriteError error = sink->append(csv_line(row, clock.utc_offset(now)))) {
     return Failure{*error};
   }
   if (WriteError error = sink->settle()) return Failure{*error};
-  return std::unique_ptr<SessionLog>(new SessionLog(std::move(sink), driver, clock, shared));
+  return std::unique_ptr<SessionLog>(
+      new SessionLog(std::move(sink), driver, clock, shared, start.program));
 }
 
 SessionLog::SessionLog(std::unique_ptr<RowSink> sink, CardDriver& driver, LogClock& clock,
-                       const Global& shared)
-    : clock_(clock),
+                       const Global& shared, std::string program)
+    : program_(std::move(program)),
+      clock_(clock),
       writer_(std::move(sink), clock),
       recorder_(clock, shared, writer_),
       driver_(driver, recorder_) {
@@ -62,7 +64,7 @@ void SessionLog::report(const WriteFailure& failure) {
   if (reported_) return;
   reported_ = true;
   const std::string message =
-      diagnostic(failure.message + "; the panel runs on without a session log");
+      diagnostic(program_, failure.message + "; the panel runs on without a session log");
   std::fprintf(stderr, "%s\n", message.c_str());
   if (show_failure_) show_failure_(failure);
 }

@@ -30,9 +30,11 @@
 
 namespace ql::session_log {
 
-// What the start row says: the program with its version, and the driver it runs on.
+// Who writes the log: the program's name (which also starts its messages on stderr) and version,
+// and the driver it runs on, for the start row.
 struct StartInfo {
   std::string program;
+  std::string version;
   std::string driver;
 };
 
@@ -74,9 +76,10 @@ class SessionLog {
 
  private:
   SessionLog(std::unique_ptr<RowSink> sink, CardDriver& driver, LogClock& clock,
-             const Global& shared);
+             const Global& shared, std::string program);
   void report(const WriteFailure& failure);
 
+  std::string program_;
   LogClock& clock_;
   LogWriter writer_;
   SessionRecorder recorder_;

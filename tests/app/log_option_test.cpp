@@ -1,4 +1,5 @@
-// --log FILE: the file name reaches the program byte for byte, also when it is not UTF-8.
+// --log FILE: the file name reaches the program byte for byte, also when it is not UTF-8; so do
+// the paths of --trace and --driver.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -38,6 +39,15 @@ TEST(LogOption, GivesTheFileAsTheBytesOfTheArgument) {
     ASSERT_TRUE(parsed.ok()) << parsed.error().text;
     EXPECT_EQ(parsed->log_file, c.file);
   }
+}
+
+TEST(LogOption, TheOtherPathsKeepTheirBytesToo) {
+  const ParsedCommandLine traced = parse_bytes({"--simulate", "--trace", "mes\xE9sures.txt"});
+  ASSERT_TRUE(traced.ok()) << traced.error().text;
+  EXPECT_EQ(traced->trace_file, "mes\xE9sures.txt");
+  const ParsedCommandLine loaded = parse_bytes({"--driver=/opt/\xFF/libQL60258.so"});
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+  EXPECT_EQ(loaded->driver_path, "/opt/\xFF/libQL60258.so");
 }
 
 TEST(LogOption, IsOptional) {

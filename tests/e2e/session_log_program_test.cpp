@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/panel_process.h"
 #include "tests/session_log/csv_reader.h"
+#include "tests/support/program_process.h"
 
 namespace ql::app {
 namespace {
@@ -26,7 +26,7 @@ namespace {
 using test::CsvRecord;
 using test::Ending;
 using test::kGenerousBound;
-using test::PanelProcess;
+using test::ProgramProcess;
 using ::testing::HasSubstr;
 
 const CsvRecord kHeader = {"timestamp", "card",      "event", "point or register",
@@ -47,7 +47,7 @@ std::size_t count_event(const std::vector<CsvRecord>& records, const std::string
 // Runs the program until `ready` holds (and at least a second), then stops it as a service
 // manager would.
 Ending run_until(const QStringList& arguments, const std::function<bool()>& ready) {
-  PanelProcess program(arguments);
+  ProgramProcess program(QString::fromUtf8(QL_PANEL_PROGRAM), arguments);
   if (!program.started()) return {};
   QElapsedTimer running;
   running.start();

@@ -28,7 +28,7 @@ LoggedPanel::LoggedPanel(std::vector<CardNo> card_numbers, const std::filesystem
       assembly(window_clock, messages, log->driver()) {}
 
 std::unique_ptr<session_log::SessionLog> LoggedPanel::open_log(const std::filesystem::path* file) {
-  const session_log::StartInfo start{"ql60258-panel test", "simulated cards"};
+  const session_log::StartInfo start{"ql60258-panel", "test", "simulated cards"};
   auto opened = file != nullptr
                     ? session_log::SessionLog::open(*file, cards.driver, start, log_clock)
                     : session_log::SessionLog::over(std::make_unique<MemoryRowSink>(store),

@@ -61,7 +61,7 @@ TEST_P(LoggedRoutine, PassesTheCallOnUnchanged) {
   HandClock clock;
   auto log =
       SessionLog::over(std::make_unique<test::MemoryRowSink>(std::make_shared<test::RowStore>()),
-                       traced, {"test", "fake"}, clock);
+                       traced, {"ql60258-panel", "test", "fake"}, clock);
   ASSERT_TRUE(log.ok());
   fake.answer_with(c.status, c.fill);
 
@@ -81,7 +81,7 @@ TEST(LoggingDriver, FailuresOnTheInterruptThreadAreSummedUpByTheNextSummary) {
   const auto store = std::make_shared<test::RowStore>();
   Global shared{};
   auto opened = SessionLog::over(std::make_unique<test::MemoryRowSink>(store), failing,
-                                 {"test", "failing"}, clock, shared);
+                                 {"ql60258-panel", "test", "failing"}, clock, shared);
   ASSERT_TRUE(opened.ok());
   SessionLog& log = **opened;
 

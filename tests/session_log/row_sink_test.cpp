@@ -14,8 +14,8 @@
 
 #include "session_log/row_sink.h"
 #include "session_log/session_log.h"
-#include "tests/driver/temp_directory.h"
 #include "tests/support/fixed_status_driver.h"
+#include "tests/support/temp_directory.h"
 
 namespace ql::session_log {
 namespace {
@@ -110,7 +110,7 @@ TEST(SessionLogOpen, FailsAtOnceWhenTheStartRowCannotBeWritten) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   test::FixedStatusDriver driver(0);
   SystemLogClock clock;
-  auto log = SessionLog::open("/dev/full", driver, {"test", "none"}, clock);
+  auto log = SessionLog::open("/dev/full", driver, {"ql60258-panel", "test", "none"}, clock);
   ASSERT_FALSE(log.ok());
   EXPECT_THAT(log.error().message, StartsWith("cannot write the session log \"/dev/full\""));
 }

@@ -33,8 +33,9 @@ TEST(DriverDescription, NamesTheCardsTheLibraryOrTheSystemsSearch) {
 
   simulated.simulated_cards = {};
   simulated.faults = {{"QL60258_config_set", 5}};
+  simulated.defects = {{.card = 3, .defect = {}}};
   EXPECT_EQ(driver_description(simulated),
-            "simulated cards (none); QL60258_config_set always returns 5");
+            "simulated cards (none); QL60258_config_set always returns 5; a defect on card 3");
 
   Options library;
   library.driver_path = "/opt/ql/libQL60258.so";

@@ -16,10 +16,10 @@
 #include "app/session_log_setup.h"
 #include "core/status.h"
 #include "simulator/status_codes.h"
-#include "tests/driver/temp_directory.h"
 #include "tests/session_log/csv_reader.h"
 #include "tests/session_log/logged_panel.h"
 #include "tests/support/row_names.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/trace_matchers.h"
 
 namespace ql::session_log {
