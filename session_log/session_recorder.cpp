@@ -207,11 +207,12 @@ void SessionRecorder::point_read(CardNo card, std::int16_t port, std::int16_t bi
     add_row(card, "card_change", "selector", monitor_card_ ? std::to_string(*monitor_card_) : "",
             std::to_string(card), "the card the main and Interrupt windows address");
     monitor_card_ = card;
+    monitor_state_ = &card_state(card);  // map nodes stay where they are
   }
   monitoring_ = true;
   const std::optional<std::size_t> index = point_index(port, bit);
   if (status != 0 || !index) return;
-  CardState& card_seen = card_state(card);
+  CardState& card_seen = *monitor_state_;
   // The monitor shows any nonzero state as set.
   const std::int8_t value = state != 0 ? 1 : 0;
   std::int8_t& known = card_seen.inputs[*index];

@@ -143,6 +143,7 @@ class SessionRecorder {
   std::map<CardNo, CardState> cards_;
   bool probing_ = false;
   std::optional<CardNo> monitor_card_;
+  CardState* monitor_state_ = nullptr;  // cards_[*monitor_card_], found once per card change
   std::optional<CardNo> card_no_;
   bool monitoring_ = false;
 
