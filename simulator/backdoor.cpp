@@ -72,6 +72,25 @@ void Backdoor::clear_faults() {
   cards_.faults_.clear();
 }
 
+bool Backdoor::add_defect(CardNo card, const Defect& defect) {
+  std::lock_guard lock(cards_.mutex_);
+  auto* slot = cards_.slot_locked(card);
+  if (slot == nullptr || !slot->hardware.add_defect(defect, cards_.now())) return false;
+  cards_.collect_events_locked(*slot);
+  cards_.changed_locked();
+  return true;
+}
+
+bool Backdoor::clear_defects(CardNo card) {
+  std::lock_guard lock(cards_.mutex_);
+  auto* slot = cards_.slot_locked(card);
+  if (slot == nullptr) return false;
+  slot->hardware.clear_defects(cards_.now());
+  cards_.collect_events_locked(*slot);
+  cards_.changed_locked();
+  return true;
+}
+
 bool Backdoor::initialised() {
   std::lock_guard lock(cards_.mutex_);
   return cards_.initialised_;

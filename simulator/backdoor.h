@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "driver/card_driver.h"
+#include "simulator/defects.h"
 #include "simulator/fault_table.h"
 
 namespace ql::sim {
@@ -58,6 +59,11 @@ class Backdoor {
   bool fail(std::string_view routine, Status32 status, FaultRepeat repeat = FaultRepeat::Once,
             std::optional<CardNo> card = std::nullopt);
   void clear_faults();
+
+  // Gives the card a defect of its own (defects.h), from now on; false for an absent card or a
+  // defect that is not valid. clear_defects makes the card good again.
+  bool add_defect(CardNo card, const Defect& defect);
+  bool clear_defects(CardNo card);
 
   bool initialised();
 

@@ -15,7 +15,7 @@ void CardHardware::advance_to(Time now) {
   now = clamp(now);
   settle_ports(now);
   const std::uint64_t terminal_counts = timer_.advance_to(now);
-  if (terminal_counts > 0 && tc_mask_) {
+  if (terminal_counts > 0 && tc_mask_ && !defects_.tc_interrupt_dead()) {
     tc_status_ = 1;
     interrupt_event_ = true;
   }
@@ -34,18 +34,26 @@ void CardHardware::count_dio_edges(std::uint8_t changed) {
   const std::uint8_t rising = changed & value;
   const std::uint8_t falling = changed & static_cast<std::uint8_t>(~value);
   const std::uint8_t counted =
-      dio_mask_ & ((rising & static_cast<std::uint8_t>(~polarity_)) | (falling & polarity_));
+      dio_mask_ & ~defects_.dead_dio_inputs() &
+      ((rising & static_cast<std::uint8_t>(~polarity_)) | (falling & polarity_));
   if (counted != 0) {
     dio_status_ |= counted;
     interrupt_event_ = true;
   }
 }
 
-std::uint8_t CardHardware::line(int port) const {
-  if (output_mode(port)) return ports_[port].latch;
+std::uint8_t CardHardware::pin_levels(int port) const {
+  if (output_mode(port)) return defects_.driven(port, ports_[port].latch);
   const int other = partner(port);
-  if (output_mode(other)) return ports_[other].latch;
+  if (output_mode(other)) {
+    return defects_.driven(other, ports_[other].latch) &
+           static_cast<std::uint8_t>(~defects_.open_bits(port));
+  }
   return ports_[port].field;
+}
+
+std::uint8_t CardHardware::line(int port) const {
+  return defects_.sensed(port, pin_levels(port));
 }
 
 CardHardware::Time CardHardware::hold(int port) const {
@@ -77,7 +85,7 @@ void CardHardware::set_field(int port, std::uint8_t value, Time now) {
 
 std::uint8_t CardHardware::pins(int port, Time now) {
   advance_to(now);
-  return output_mode(port) ? ports_[port].latch : ports_[port].filter.output();
+  return output_mode(port) ? line(port) : ports_[port].filter.output();
 }
 
 void CardHardware::set_debounce_code(int port, int code, Time now) {
@@ -137,6 +145,21 @@ void CardHardware::set_timer_count(std::uint32_t value, Time now) {
   timer_.set_count(value);
 }
 
+bool CardHardware::add_defect(const Defect& defect, Time now) {
+  advance_to(now);
+  if (!defects_.add(defect)) return false;
+  timer_.set_rate_percent(defects_.counter_rate_percent());
+  relink_lines();
+  return true;
+}
+
+void CardHardware::clear_defects(Time now) {
+  advance_to(now);
+  defects_.clear();
+  timer_.set_rate_percent(defects_.counter_rate_percent());
+  relink_lines();
+}
+
 bool CardHardware::take_interrupt_event() {
   return std::exchange(interrupt_event_, false);
 }
@@ -146,7 +169,7 @@ std::optional<CardHardware::Time> CardHardware::next_event_time() const {
   const auto consider = [&earliest](std::optional<Time> due) {
     if (due) earliest = earliest ? std::min(*earliest, *due) : *due;
   };
-  if (tc_mask_) consider(timer_.next_terminal_count());
+  if (tc_mask_ && !defects_.tc_interrupt_dead()) consider(timer_.next_terminal_count());
   if (!output_mode(0) && dio_mask_ != 0) consider(ports_[0].filter.next_settle(hold(0)));
   return earliest;
 }

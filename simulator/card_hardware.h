@@ -9,6 +9,7 @@
 
 #include "driver/card_driver.h"
 #include "simulator/debounce_filter.h"
+#include "simulator/defects.h"
 #include "simulator/timer_counter.h"
 
 namespace ql::sim {
@@ -25,10 +26,13 @@ namespace ql::sim {
 // 2-5). The line that a port in input mode sees is its partner's latch when the partner is in
 // output mode, otherwise the field input of the port (set from the test side, 0 at power-up).
 //
-// Reading pins: a port in output mode reads its latch; a port in input mode reads its line after
-// the port's debounce filter (debounce_filter.h). The filter watches the port's line at all
-// times (for a port in output mode that is its own latch), so a change of mode shows through the
-// filter like any other change of the line.
+// Reading pins: a port in output mode reads back the level on its pins (its latch, on a good card);
+// a port in input mode reads its line after the port's debounce filter (debounce_filter.h). The
+// filter watches the port's line at all times (for a port in output mode that is its own pins),
+// so a change of mode shows through the filter like any other change of the line.
+//
+// Defects (defects.h) sit between the latch and the pins (output drivers), on the plug's lines,
+// and between the pins and everything that reads them (input stages); a good card has none.
 //
 // DIO interrupt logic: watches the eight debounced inputs of port 0 while port 0 is in input mode.
 // Bit i of the polarity picks the edge that counts for input i: 0 = rising (0 -> 1), 1 = falling
@@ -88,6 +92,11 @@ class CardHardware {
   void set_preload(std::uint32_t value, Time now);
   void set_timer_count(std::uint32_t value, Time now);
 
+  const CardDefects& defects() const { return defects_; }
+  // False (changing nothing) for a defect that is not valid.
+  bool add_defect(const Defect& defect, Time now);
+  void clear_defects(Time now);
+
   // True once for any number of status bits set by events since the last call.
   bool take_interrupt_event();
 
@@ -104,6 +113,8 @@ class CardHardware {
   };
 
   bool output_mode(int port) const { return (config_ >> port & 1u) != 0; }
+  // The levels on the port's pins, and what its input stage makes of them.
+  std::uint8_t pin_levels(int port) const;
   std::uint8_t line(int port) const;
   Time hold(int port) const;
   Time clamp(Time now) const { return now < now_ ? now_ : now; }
@@ -121,6 +132,7 @@ class CardHardware {
   std::uint16_t tc_status_ = 0;
   bool interrupt_event_ = false;
   TimerCounter timer_;
+  CardDefects defects_;
   Time now_{0};
 };
 

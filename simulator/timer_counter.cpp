@@ -9,7 +9,9 @@ std::uint64_t TimerCounter::advance_to(microseconds now) {
   counted_to_ = now;
   if (!running_ || elapsed <= 0) return 0;
 
-  const auto ticks = static_cast<std::uint64_t>(elapsed);
+  const std::int64_t hundredths = elapsed * rate_percent_ + hundredths_;
+  hundredths_ = hundredths % 100;
+  const auto ticks = static_cast<std::uint64_t>(hundredths / 100);
   if (ticks <= count_) {
     count_ -= static_cast<std::uint32_t>(ticks);
     return 0;
@@ -23,7 +25,9 @@ std::uint64_t TimerCounter::advance_to(microseconds now) {
 
 std::optional<microseconds> TimerCounter::next_terminal_count() const {
   if (!running_) return std::nullopt;
-  return counted_to_ + microseconds{std::int64_t{count_} + 1};
+  // The first whole microsecond by which count + 1 ticks have passed.
+  const std::int64_t needed = (std::int64_t{count_} + 1) * 100 - hundredths_;
+  return counted_to_ + microseconds{(needed + rate_percent_ - 1) / rate_percent_};
 }
 
 }  // namespace ql::sim

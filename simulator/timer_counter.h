@@ -12,6 +12,9 @@ namespace ql::sim {
 // (preload + 1) microseconds. The count is computed from the time, never ticked, so any elapsed
 // time costs the same.
 //
+// A faulty card's counter may run at another rate (a whole percentage of 1 MHz): it then ticks
+// rate/100 times per microsecond on average, the fractions carried over exactly.
+//
 // The owner brings the counter to the present with advance_to() before every other call, always
 // with non-decreasing times.
 class TimerCounter {
@@ -27,6 +30,8 @@ class TimerCounter {
   void stop() { running_ = false; }
   void set_preload(std::uint32_t value) { preload_ = value; }
   void set_count(std::uint32_t value) { count_ = value; }
+  // 100 is 1 MHz; must be positive.
+  void set_rate_percent(int percent) { rate_percent_ = percent; }
 
   // The time of the next terminal count; nothing while stopped.
   std::optional<std::chrono::microseconds> next_terminal_count() const;
@@ -36,6 +41,8 @@ class TimerCounter {
   std::uint32_t preload_ = 0;
   std::uint32_t count_ = 0;
   std::chrono::microseconds counted_to_{0};
+  int rate_percent_ = 100;
+  std::int64_t hundredths_ = 0;  // ticks carried over, in hundredths (0..99)
 };
 
 }  // namespace ql::sim

@@ -26,7 +26,7 @@ bool Runtime::dispatch(const std::function<void()>& event) {
       return false;
     } catch (const std::exception& error) {
       const std::string message =
-          diagnostic(std::string("an event handler failed: ") + error.what());
+          diagnostic(kPanelProgramName, std::string("an event handler failed: ") + error.what());
       std::fprintf(stderr, "%s\n", message.c_str());
     }
   }

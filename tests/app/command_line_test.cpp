@@ -1,5 +1,5 @@
-// The command line: which driver the program runs on, which simulated cards and faults, the
-// trace file, and what it prints and ends with instead of running.
+// The command line: which driver the program runs on, which simulated cards, faults and defects,
+// the trace file, and what it prints and ends with instead of running.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "launch/defect_text.h"
 
 namespace ql::app {
 namespace {
@@ -122,6 +123,48 @@ TEST(CommandLine, PrintsHelpVersionOrAUsageErrorInsteadOfRunning) {
     }
     EXPECT_NE(early.text.find(c.text_mentions), std::string::npos) << early.text;
   }
+}
+
+QStringList panel_with(const QStringList& arguments) {
+  return QStringList{"ql60258-panel"} + arguments;
+}
+
+TEST(CommandLineDefects, TakesRepeatedDefectsOnSimulatedCards) {
+  const ParsedCommandLine parsed = parse_command_line(panel_with(
+      {"--simulate=0,3", "--sim-defect=stuck1:3:IN23", "--sim-defect", "bridge-or:0:OUT41,OUT47"}));
+  ASSERT_TRUE(parsed.ok()) << parsed.error().text;
+  ASSERT_EQ(parsed->defects.size(), 2u);
+  EXPECT_EQ(parsed->defects[0].card, 3);
+  EXPECT_EQ(parsed->defects[0].defect.kind, sim::DefectKind::kStuckAt1);
+  EXPECT_EQ(parsed->defects[1].defect.other_bit, 7);
+}
+
+TEST(CommandLineDefects, RefusesBadDefectsAsUsageErrors) {
+  const struct {
+    QStringList arguments;
+    const char* mentions;
+  } cases[] = {
+      {{"--sim-defect=stuck1:0:IN23"}, "add --simulate"},
+      {{"--simulate", "--sim-defect=stuck1:0:IN93"}, "'IN93' does not fit"},
+      {{"--simulate", "--sim-defect=sticky:0:IN23"}, "does not start with a defect kind"},
+      {{"--simulate", "--sim-defect=stuck1:4:IN23"}, "card 4 is not one of the simulated cards"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const ParsedCommandLine parsed = parse_command_line(panel_with(c.arguments));
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error().exit_code, 64);
+    EXPECT_EQ(parsed.error().text.rfind("ql60258-panel: ", 0), 0u) << parsed.error().text;
+    EXPECT_NE(parsed.error().text.find(c.mentions), std::string::npos) << parsed.error().text;
+  }
+}
+
+TEST(CommandLineDefects, HelpShowsTheDefectSyntax) {
+  const ParsedCommandLine parsed = parse_command_line(panel_with({"--help"}));
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error().exit_code, 0);
+  EXPECT_NE(parsed.error().text.find("--sim-defect"), std::string::npos);
+  EXPECT_NE(parsed.error().text.find(launch::kDefectSyntaxHelp), std::string::npos);
 }
 
 }  // namespace

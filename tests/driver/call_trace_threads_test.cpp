@@ -10,7 +10,7 @@
 
 #include "driver/call_trace.h"
 #include "tests/driver/recording_fake_driver.h"
-#include "tests/driver/temp_directory.h"
+#include "tests/support/temp_directory.h"
 
 namespace ql {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "driver/call_trace.h"
 #include "driver/vendor_library.h"
-#include "tests/driver/temp_directory.h"
+#include "tests/support/temp_directory.h"
 
 namespace ql {
 namespace {

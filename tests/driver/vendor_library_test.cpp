@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/driver/temp_directory.h"
+#include "tests/support/temp_directory.h"
 
 namespace ql {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "driver/card_driver.h"
-#include "tests/e2e/panel_process.h"
+#include "tests/support/program_process.h"
 #include "tests/support/row_names.h"
 #include "tests/support/trace_matchers.h"
 
@@ -28,7 +28,9 @@ namespace {
 
 using test::Ending;
 using test::kGenerousBound;
-using test::PanelProcess;
+using test::ProgramProcess;
+
+const QString kPanel = QStringLiteral(QL_PANEL_PROGRAM);
 
 constexpr std::size_t kProbedCards = kHighestCardNo + 1;
 constexpr std::size_t kPoints = kPointCount;
@@ -62,7 +64,7 @@ TEST_P(StopSignal, EndsASimulatedRunTheRegularWay) {
   ASSERT_TRUE(directory.isValid());
   const QString trace = directory.filePath("calls.txt");
 
-  PanelProcess program({"--simulate", "--trace", trace});
+  ProgramProcess program(kPanel, {"--simulate", "--trace", trace});
   ASSERT_TRUE(program.started());
 
   // Let it run about a second, and at least until the input monitor has scanned the card once
@@ -77,7 +79,7 @@ TEST_P(StopSignal, EndsASimulatedRunTheRegularWay) {
   ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
   ASSERT_TRUE(monitoring()) << "no monitor scan in the trace";
 
-  ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), stop_signal), 0);
+  ASSERT_TRUE(program.signal(stop_signal));
   const Ending ending = program.wait_for_end();
   ASSERT_TRUE(ending.ended_by_itself) << "killed after " << kGenerousBound.count() << " ms";
   EXPECT_TRUE(ending.normal_exit) << describe(ending);
@@ -152,9 +154,12 @@ class DriverLineAtStartUp : public ::testing::TestWithParam<DriverLine> {};
 
 TEST_P(DriverLineAtStartUp, IsWrittenToStderr) {
   const DriverLine& c = GetParam();
-  PanelProcess program(c.arguments, c.environment, c.working_directory);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(c.environment);
+  ProgramProcess program(kPanel, c.arguments, environment, kGenerousBound, c.working_directory);
   ASSERT_TRUE(program.started());
-  const std::string err = program.wait_for_error_output(c.line + "\n");
+  program.wait_for_error_output(c.line + "\n");
+  const std::string err = program.error_output();
   std::vector<std::string> lines;
   for (const QString& line : QString::fromStdString(err).split('\n')) {
     lines.push_back(line.toStdString());
@@ -169,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(ProgramRun, DriverLineAtStartUp, ::testing::ValuesIn(kD
 
 TEST(ProgramRun, AMissingDriverLibraryEndsWithAnErrorThatShowsTheWayOut) {
   const QString missing = "/nonexistent/libQL60258.so";
-  PanelProcess program({"--driver", missing});
+  ProgramProcess program(kPanel, {"--driver", missing});
   ASSERT_TRUE(program.started());
   const Ending ending = program.wait_for_end();
   ASSERT_TRUE(ending.ended_by_itself) << "killed after " << kGenerousBound.count() << " ms";
@@ -208,7 +213,7 @@ class CommandLineThatPrints : public ::testing::TestWithParam<PrintingCommandLin
 
 TEST_P(CommandLineThatPrints, PrintsAndEnds) {
   const PrintingCommandLine& c = GetParam();
-  PanelProcess program(c.arguments);
+  ProgramProcess program(kPanel, c.arguments);
   ASSERT_TRUE(program.started());
   const Ending ending = program.wait_for_end();
   ASSERT_TRUE(ending.ended_by_itself) << "killed after " << kGenerousBound.count() << " ms";

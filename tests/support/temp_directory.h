@@ -1,4 +1,4 @@
-// Scratch folders and a scoped change of the current directory for the driver tests.
+// Scratch folders and a scoped change of the current directory for tests that write files.
 #pragma once
 
 #include <unistd.h>

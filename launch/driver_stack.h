@@ -1,17 +1,18 @@
-// The driver the panel runs on, as the command line chooses it: the vendor library or the
-// simulated cards, optionally behind the call trace.
+// The driver a program runs on, as its command line chooses it: the vendor library or the
+// simulated cards (with their planted failures and defects), optionally behind the call trace.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "app/command_line.h"
 #include "base/result.h"
 #include "driver/call_trace.h"
 #include "driver/card_driver.h"
 #include "driver/trace_sink.h"
+#include "launch/driver_options.h"
 
-namespace ql::app {
+namespace ql::launch {
 
 struct DriverStack {
   std::unique_ptr<CardDriver> base;
@@ -20,11 +21,12 @@ struct DriverStack {
   // The full path of the driver library loaded; empty on simulated cards.
   std::string library_path;
 
-  // The driver every window call goes through.
+  // The driver every call goes through.
   CardDriver& driver() const { return tracing ? *tracing : *base; }
 };
 
 // The driver stack, or why the driver could not be had: what is missing and what to do.
-Result<DriverStack> make_driver_stack(const Options& options);
+// `program` is the program's name, for the hint how to start it on simulated cards instead.
+Result<DriverStack> make_driver_stack(const DriverOptions& options, std::string_view program);
 
-}  // namespace ql::app
+}  // namespace ql::launch

@@ -1,24 +1,26 @@
-#include "app/driver_stack.h"
+#include "launch/driver_stack.h"
 
-#include "base/program_name.h"
 #include "driver/vendor_library.h"
 #include "simulator/simulated_cards.h"
 
-namespace ql::app {
+namespace ql::launch {
 
 namespace {
 
-std::unique_ptr<CardDriver> simulated_cards(const Options& options) {
+std::unique_ptr<CardDriver> simulated_cards(const DriverOptions& options) {
   auto cards = std::make_unique<sim::SimulatedCards>(options.simulated_cards);
   for (const SimulatedFault& fault : options.faults) {
     cards->backdoor().fail(fault.routine, fault.status, sim::FaultRepeat::Always);
+  }
+  for (const SimulatedDefect& defect : options.defects) {
+    cards->backdoor().add_defect(defect.card, defect.defect);
   }
   return cards;
 }
 
 }  // namespace
 
-Result<DriverStack> make_driver_stack(const Options& options) {
+Result<DriverStack> make_driver_stack(const DriverOptions& options, std::string_view program) {
   DriverStack stack;
   if (options.simulate) {
     stack.base = simulated_cards(options);
@@ -26,8 +28,8 @@ Result<DriverStack> make_driver_stack(const Options& options) {
     LoadResult loaded = load_vendor_library(options.driver_path);
     if (!loaded) {
       return Failure{loaded.error().message +
-                     "\n\nTo start the panel on simulated cards instead, run:\n    " +
-                     std::string(kProgramName) + " --simulate"};
+                     "\n\nTo start on simulated cards instead, run:\n    " + std::string(program) +
+                     " --simulate"};
     }
     stack.library_path = loaded.value()->path();
     stack.base = std::move(loaded).value();
@@ -42,4 +44,4 @@ Result<DriverStack> make_driver_stack(const Options& options) {
   return stack;
 }
 
-}  // namespace ql::app
+}  // namespace ql::launch
