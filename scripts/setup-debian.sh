@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the panel needs to build and test, and only those
+# Installs the Debian 12 packages the panel needs to build, test and package, and only those
 # that are missing. Works as root, or as a normal user with sudo.
 set -euo pipefail
 
@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   python3
+  # the man pages, the Debian package and its checks
+  help2man dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
