@@ -9,11 +9,11 @@
 
 #include "base/program_name.h"
 #include "launch/driver_stack.h"
+#include "launch/stop_on_signal.h"
 #include "selftest/command_line.h"
 #include "selftest/console_report.h"
 #include "selftest/junit_report.h"
 #include "selftest/selftest_run.h"
-#include "selftest/stop_on_signal.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
       ql::launch::make_driver_stack(options.driver, ql::kSelftestProgramName);
   if (!stack) return could_not_start(stack.error(), junit);
 
-  StopOnSignal stop;
+  ql::launch::StopOnSignal stop;
   RealPace pace;
   ConsoleReport console(stdout, ::isatty(STDOUT_FILENO) == 1);
   const RunRequest request{options.cards, RunSettings{options.quick}};
