@@ -88,9 +88,9 @@ const std::array<CommandHelp, 12> kCommands = {{
      "\n"
      "  --width MS                  how long the pulse lasts, in milliseconds\n"
      "\n"
-     "Output: 'OUT 30 pulsed 0-1-0 for 100 ms'; JSON\n"
-     "{\"point\":\"OUT "
-     "30\",\"port\":3,\"bit\":0,\"from\":0,\"to\":1,\"width_ms\":100,\"interrupted\":false}.\n"
+     "Output: 'OUT 30=1 for 250 ms' when the pulse begins, 'OUT 30=0 after 250 ms' when it\n"
+     "ends ('(interrupted)' after a signal); JSON {\"point\":\"OUT 30\",\"port\":3,\"bit\":0,\n"
+     "\"value\":1,\"width_ms\":250}, {...,\"value\":0,\"after_ms\":250,\"interrupted\":false}.\n"
      "\n"
      "Example:\n"
      "  ql60258-io pulse OUT 30 --width 250\n"},

@@ -21,23 +21,29 @@ CommandResult run_pulse(Context& c, const PulseRequest& request) {
     return refused(done.error());
   }
   const Micros started = c.pace.now();
-  const bool full = wait_until(c, started + request.width);
-  const Micros lasted = c.pace.now() - started;
-  const Answer<Done> back = c.card.point_set(point.port, point.bit, *before);
-
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(lasted).count();
-  const std::string levels =
-      std::to_string(*before) + "-" + std::to_string(during) + "-" + std::to_string(*before);
-  c.out.result(label + " pulsed " + levels + " for " + std::to_string(ms) + " ms" +
-                   (full ? "" : " (interrupted)"),
+  const auto width_ms = static_cast<std::int64_t>(request.width.count());
+  c.out.result(label + "=" + std::to_string(during) + " for " + std::to_string(width_ms) + " ms",
                Json()
                    .add("point", label)
                    .add("port", point.port)
                    .add("bit", point.bit)
-                   .add("from", *before)
-                   .add("to", during)
-                   .add("width_ms", static_cast<std::int64_t>(ms))
-                   .add("interrupted", !full));
+                   .add("value", during)
+                   .add("width_ms", width_ms));
+  const bool full = wait_until(c, started + request.width);
+  const Answer<Done> back = c.card.point_set(point.port, point.bit, *before);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(c.pace.now() - started).count();
+  if (back) {
+    c.out.result(label + "=" + std::to_string(*before) + " after " + std::to_string(ms) + " ms" +
+                     (full ? "" : " (interrupted)"),
+                 Json()
+                     .add("point", label)
+                     .add("port", point.port)
+                     .add("bit", point.bit)
+                     .add("value", *before)
+                     .add("after_ms", static_cast<std::int64_t>(ms))
+                     .add("interrupted", !full));
+  }
   if (!back) return refused(back.error());
   if (!full) {
     return CommandError{1, "the pulse was cut short after " + std::to_string(ms) + " ms; " + label +
