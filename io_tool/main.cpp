@@ -35,16 +35,15 @@ int main(int argc, char* argv[]) {
     out.note(stack.error());
     return kExitUsage;
   }
-  int exit_code = kExitUsage;
-  {
-    const ql::launch::StopOnSignal stop;
-    RealPace pace;
-    exit_code = run_io(invocation, stack->driver(), pace, stop.requested(), out);
-  }
+  // Signals ask the run to stop from here on, so that the card is put back and the simulated
+  // cards' state written whole whenever one comes.
+  const ql::launch::StopOnSignal stop;
+  RealPace pace;
+  int exit_code = run_io(invocation, stack->driver(), pace, stop.requested(), out);
   const ql::Result<bool> saved = ql::launch::save_sim_state(*stack);
   if (!saved) {
     out.note("the simulated cards' state was not kept: " + saved.error());
-    if (exit_code == kExitDone) exit_code = kExitRefused;
+    if (exit_code == kExitDone) exit_code = kExitUsage;
   }
   return exit_code;
 }

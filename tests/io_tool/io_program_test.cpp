@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/program_process.h"
@@ -72,6 +73,12 @@ TEST(IoProgram, AScriptsStepsMeetOnTheSameSimulatedCardsRunAfterRun) {
   ending = folder.run({"--json", "status"});
   EXPECT_EQ(ending.exit_code, 0) << ending.err;
   EXPECT_THAT(ending.out, HasSubstr(R"("card":1,"config":8,)"));
+
+  // With "100 Hz" a change shows 10 ms after it came, however many runs start in between: the
+  // time between runs counts, by the wall clock.
+  ASSERT_EQ(folder.run({"set", "--debounce", "0=100hz", "OUT", "30=0"}).exit_code, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(folder.run({"get", "IN", "00"}).out, "IN 00=0\n");
 
   // A running counter has moved on between runs.
   ASSERT_EQ(folder.run({"timer", "set", "4000000000"}).exit_code, 0);
