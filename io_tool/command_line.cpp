@@ -1,6 +1,7 @@
 #include "io_tool/command_line.h"
 
 #include <cctype>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -103,6 +104,40 @@ std::optional<std::string> each_argument(const Arguments& arguments, Read read) 
     if (!*taken) return not_an_argument(arguments[i]);
   }
   return std::nullopt;
+}
+
+// Reads an option whose value is one of `names` at arguments[i]: true, with `index` set to the
+// value's place in `names`, when it was that option.
+Result<bool, std::string> choice_option(std::string_view name, const Arguments& arguments,
+                                        std::size_t& i,
+                                        std::initializer_list<std::string_view> names,
+                                        std::size_t& index) {
+  std::string value;
+  auto given = option(name, arguments, i, value);
+  if (!given || !*given) return given;
+  std::string listed;
+  index = 0;
+  for (std::string_view candidate : names) {
+    if (candidate == value) return true;
+    listed += (listed.empty()              ? ""
+               : index + 1 == names.size() ? " or "
+                                           : ", ") +
+              std::string(candidate);
+    ++index;
+  }
+  return Failure{std::string(name) + ": " + quoted(value) + " is not " + listed};
+}
+
+// Reads --for SECONDS at arguments[i]: true when it was that option.
+Result<bool, std::string> duration_option(const Arguments& arguments, std::size_t& i,
+                                          std::optional<std::chrono::microseconds>& duration) {
+  std::string value;
+  auto given = option("--for", arguments, i, value);
+  if (!given || !*given) return given;
+  auto span = seconds_of("--for", value);
+  if (!span) return Failure{span.error()};
+  duration = *span;
+  return true;
 }
 
 Parsed no_arguments(const Arguments& arguments, Command command) {
@@ -261,27 +296,14 @@ Parsed parse_watch(const Arguments& given) {
   const Arguments arguments = joined_points(given);
   WatchRequest request;
   const auto error = each_argument(arguments, [&](std::size_t& i) -> Result<bool, std::string> {
-    std::string value;
-    auto for_option = option("--for", arguments, i, value);
-    if (!for_option) return Failure{for_option.error()};
-    if (*for_option) {
-      auto span = seconds_of("--for", value);
-      if (!span) return Failure{span.error()};
-      request.duration = *span;
-      return true;
-    }
-    auto edges_option = option("--edges", arguments, i, value);
-    if (!edges_option) return Failure{edges_option.error()};
+    auto duration = duration_option(arguments, i, request.duration);
+    if (!duration || *duration) return duration;
+    std::size_t edges = 0;  // in the order of Edges
+    auto edges_option =
+        choice_option("--edges", arguments, i, {"both", "rising", "falling"}, edges);
+    if (!edges_option) return edges_option;
     if (*edges_option) {
-      if (value == "both") {
-        request.edges = Edges::kBoth;
-      } else if (value == "rising") {
-        request.edges = Edges::kRising;
-      } else if (value == "falling") {
-        request.edges = Edges::kFalling;
-      } else {
-        return Failure{"--edges: " + quoted(value) + " is not rising, falling or both"};
-      }
+      request.edges = static_cast<Edges>(edges);
       return true;
     }
     if (arguments[i].starts_with("--")) return false;
@@ -297,23 +319,13 @@ Parsed parse_watch(const Arguments& given) {
 Parsed parse_irq_count(const Arguments& arguments) {
   IrqCountRequest request;
   const auto error = each_argument(arguments, [&](std::size_t& i) -> Result<bool, std::string> {
-    std::string value;
-    auto for_option = option("--for", arguments, i, value);
-    if (!for_option) return Failure{for_option.error()};
-    if (*for_option) {
-      auto span = seconds_of("--for", value);
-      if (!span) return Failure{span.error()};
-      request.duration = *span;
-      return true;
-    }
-    auto source_option = option("--source", arguments, i, value);
-    if (!source_option) return Failure{source_option.error()};
-    if (!*source_option) return false;
-    if (value != "dio" && value != "tc") {
-      return Failure{"--source: " + quoted(value) + " is not dio or tc"};
-    }
-    request.dio = value == "dio";
-    request.tc = value == "tc";
+    auto duration = duration_option(arguments, i, request.duration);
+    if (!duration || *duration) return duration;
+    std::size_t source = 0;
+    auto source_option = choice_option("--source", arguments, i, {"dio", "tc"}, source);
+    if (!source_option || !*source_option) return source_option;
+    request.dio = source == 0;
+    request.tc = source == 1;
     return true;
   });
   if (error) return Failure{*error};
@@ -348,27 +360,19 @@ Parsed parse_irq_polarity(const Arguments& arguments) {
   return Command{request};
 }
 
-Result<TcRegister, std::string> register_of(std::string_view text) {
-  if (text == "control") return kTcControl;
-  if (text == "preload") return kTcPreload;
-  if (text == "timer") return kTcTimer;
-  return Failure{"--register: " + quoted(text) + " is not control, preload or timer"};
-}
-
 Parsed parse_timer(std::string_view action, const Arguments& arguments) {
   using Action = TimerRequest::Action;
   TimerRequest request;
   std::optional<std::uint32_t> value;
   const bool takes_register = action == "set" || action == "read";
   const auto error = each_argument(arguments, [&](std::size_t& i) -> Result<bool, std::string> {
-    std::string text;
     if (takes_register) {
-      auto register_option = option("--register", arguments, i, text);
-      if (!register_option) return Failure{register_option.error()};
+      std::size_t reg = 0;  // the register's index
+      auto register_option =
+          choice_option("--register", arguments, i, {"control", "preload", "timer"}, reg);
+      if (!register_option) return register_option;
       if (*register_option) {
-        auto reg = register_of(text);
-        if (!reg) return Failure{reg.error()};
-        request.reg = *reg;
+        request.reg = static_cast<TcRegister>(reg);
         return true;
       }
     }

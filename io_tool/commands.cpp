@@ -1,4 +1,4 @@
-// What the commands share: refusals as errors, the probe, waiting, and list.
+// What the commands share: refusals as errors and waiting; and list.
 #include "io_tool/commands.h"
 
 #include <algorithm>
@@ -7,16 +7,6 @@ namespace ql::io {
 
 CommandError refused(const Refusal& refusal) {
   return CommandError{1, refusal.text()};
-}
-
-std::vector<CardNo> probe_cards(CardDriver& driver) {
-  std::vector<CardNo> cards;
-  for (CardNo card = 0; card <= kHighestCardNo; ++card) {
-    std::int32_t first = 0;
-    std::int32_t second = 0;
-    if (driver.QL60258_info(card, &first, &second) == 0) cards.push_back(card);
-  }
-  return cards;
 }
 
 bool wait_until(Context& c, std::optional<Micros> deadline) {

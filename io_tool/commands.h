@@ -36,9 +36,6 @@ struct Context {
 // How often watch reads the inputs it polls, and the step of every wait.
 inline constexpr Micros kTick{1'000};
 
-// The cards that answer QL60258_info, ascending.
-std::vector<CardNo> probe_cards(CardDriver& driver);
-
 CommandResult run_list(CardDriver& driver, Output& out);
 CommandResult run_get(Context& c, const GetRequest& request);
 CommandResult run_set(Context& c, const SetRequest& request);

@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "driver/card_probe.h"
 #include "io_tool/commands.h"
 #include "io_tool/help_text.h"
 #include "io_tool/irq_tally.h"

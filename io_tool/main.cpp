@@ -9,17 +9,14 @@
 #include "io_tool/help_text.h"
 #include "io_tool/io_run.h"
 #include "launch/driver_stack.h"
+#include "launch/early_exit.h"
 #include "launch/stop_on_signal.h"
 
 int main(int argc, char* argv[]) {
   using namespace ql::io;
   const ParsedCommandLine command_line =
       parse_command_line(std::vector<std::string>(argv, argv + argc));
-  if (!command_line) {
-    const ql::launch::EarlyExit& early = command_line.error();
-    std::fputs(early.text.c_str(), early.exit_code == 0 ? stdout : stderr);
-    return early.exit_code;
-  }
+  if (!command_line) return ql::launch::print_early_exit(command_line.error());
   const Invocation& invocation = *command_line;
 
   // A reader that goes away (watch | head -1) ends the command through a failed write, so that

@@ -11,20 +11,14 @@
 namespace ql::io {
 namespace {
 
+using test::calls_past_probe;
 using test::CallTo;
 using test::IoRig;
 using test::IoRun;
 using test::Lines;
 using test::lines_matching;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::Not;
 using namespace std::chrono_literals;
-
-// The calls of a run past the probe for the default card.
-Lines calls_after_probe(const IoRun& run) {
-  return lines_matching(run.calls, Not(CallTo("QL60258_info")));
-}
 
 TEST(IoCommands, ListShowsEveryCardThatAnswersWithItsAddresses) {
   IoRig rig({2, 5});
@@ -45,7 +39,7 @@ TEST(IoCommands, TheHighestCardIsTheDefaultAndCardChoosesAnother) {
   IoRig rig({0, 3});
   const IoRun highest = rig.run({"get", "IN", "00"});
   EXPECT_EQ(lines_matching(highest.calls, CallTo("QL60258_info")).size(), 48u);
-  EXPECT_THAT(calls_after_probe(highest),
+  EXPECT_THAT(calls_past_probe(highest),
               ElementsAre("QL60258_initial() = 0", "QL60258_point_read(3, 0, 0, &0) = 0",
                           "QL60258_close() = 0"));
   const IoRun chosen = rig.run({"--card", "0", "get", "IN", "00"});
@@ -62,7 +56,7 @@ TEST(IoCommands, GetReadsPointsAndPortsAsTheLoopbackPlugCarriesThem) {
   const IoRun run = rig.run({"get", "IN", "23", "2.5", "--port", "2", "IN 20"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, (Lines{"IN 23=1", "IN 25=1", "port 2=0x28", "IN 20=0"}));
-  EXPECT_THAT(calls_after_probe(run),
+  EXPECT_THAT(calls_past_probe(run),
               ElementsAre("QL60258_initial() = 0", "QL60258_point_read(1, 2, 3, &1) = 0",
                           "QL60258_point_read(1, 2, 5, &1) = 0", "QL60258_port_read(1, 2, &40) = 0",
                           "QL60258_point_read(1, 2, 0, &0) = 0", "QL60258_close() = 0"));
@@ -115,7 +109,7 @@ TEST(IoCommands, ModeAndDebounceShowWhatTheCardHolds) {
   const IoRun modes = rig.run({"mode"});
   EXPECT_EQ(modes.out, (Lines{"port 0=in", "port 1=out", "port 2=in", "port 3=in", "port 4=out",
                               "port 5=in"}));
-  EXPECT_THAT(calls_after_probe(modes),
+  EXPECT_THAT(calls_past_probe(modes),
               ElementsAre("QL60258_initial() = 0", "QL60258_config_read(1, &18) = 0",
                           "QL60258_close() = 0"));
   const IoRun debounce = rig.run({"--json", "debounce"});
@@ -133,7 +127,7 @@ TEST(IoCommands, IrqMaskAndPolarityAreShownOrSet) {
   EXPECT_EQ(rig.run({"irq", "mask"}).out, (Lines{"dio-mask=0x00", "tc-mask=0"}));
   const IoRun set = rig.run({"irq", "mask", "dio=0x81"});
   EXPECT_EQ(set.out, (Lines{"dio-mask=0x81"}));
-  EXPECT_THAT(calls_after_probe(set),
+  EXPECT_THAT(calls_past_probe(set),
               ElementsAre("QL60258_initial() = 0", "QL60258_IRQ_mask_set(1, 0, 129) = 0",
                           "QL60258_close() = 0"));
   EXPECT_EQ(rig.run({"--json", "irq", "mask", "tc=1"}).out, (Lines{R"({"tc_mask":1})"}));
@@ -142,7 +136,7 @@ TEST(IoCommands, IrqMaskAndPolarityAreShownOrSet) {
 
   const IoRun polarity = rig.run({"irq", "polarity", "0x0F"});
   EXPECT_EQ(polarity.out, (Lines{"polarity=0x0F"}));
-  EXPECT_THAT(calls_after_probe(polarity),
+  EXPECT_THAT(calls_past_probe(polarity),
               ElementsAre("QL60258_initial() = 0", "QL60258_IRQ_polarity_set(1, 15) = 0",
                           "QL60258_close() = 0"));
   EXPECT_EQ(rig.run({"--json", "irq", "polarity"}).out, (Lines{R"({"polarity":15})"}));
@@ -153,7 +147,7 @@ TEST(IoCommands, TimerSetsStartsStopsClearsAndReadsTheCounter) {
   const IoRun set = rig.run({"timer", "set", "999"});
   EXPECT_EQ(set.out, (Lines{"time constant 999: period 1000 us"}));
   EXPECT_THAT(
-      calls_after_probe(set),
+      calls_past_probe(set),
       ElementsAre("QL60258_initial() = 0", "QL60258_timer_set(1, 999) = 0", "QL60258_close() = 0"));
   EXPECT_EQ(rig.run({"timer", "start"}).out, (Lines{"timer started"}));
   rig.cards.clock->advance(250us);
@@ -165,7 +159,7 @@ TEST(IoCommands, TimerSetsStartsStopsClearsAndReadsTheCounter) {
   const IoRun preload = rig.run({"timer", "set", "0xFFFFFFFF", "--register", "preload"});
   EXPECT_EQ(preload.out, (Lines{"PRELOAD=4294967295"}));
   EXPECT_THAT(
-      calls_after_probe(preload),
+      calls_past_probe(preload),
       ElementsAre("QL60258_initial() = 0", "QL60258_TC_set(1, 1, -1) = 0", "QL60258_close() = 0"));
   EXPECT_EQ(rig.run({"timer", "read"}).out,
             (Lines{"TC_CONTROL=0", "PRELOAD=4294967295", "TIMER=749"}));
@@ -173,7 +167,7 @@ TEST(IoCommands, TimerSetsStartsStopsClearsAndReadsTheCounter) {
 
   const IoRun clear = rig.run({"timer", "clear"});
   EXPECT_EQ(clear.out, (Lines{"timer stopped and cleared"}));
-  EXPECT_THAT(calls_after_probe(clear),
+  EXPECT_THAT(calls_past_probe(clear),
               ElementsAre("QL60258_initial() = 0", "QL60258_timer_stop(1) = 0",
                           "QL60258_timer_set(1, 0) = 0", "QL60258_close() = 0"));
   EXPECT_EQ(rig.run({"timer", "read"}).out, (Lines{"TC_CONTROL=0", "PRELOAD=0", "TIMER=0"}));

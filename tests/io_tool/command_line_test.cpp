@@ -195,7 +195,7 @@ const UsageError kUsageErrors[] = {
     {"pulse of zero width", {"pulse", "30", "--width", "0"}, "is not a width from 1 to 3600000"},
     {"pulse of two points", {"pulse", "30", "31", "--width", "5"}, "unexpected argument '31'"},
     {"watch for no time", {"watch", "--for", "0"}, "is not a time in seconds"},
-    {"watch bad edges", {"watch", "--edges", "up"}, "'up' is not rising, falling or both"},
+    {"watch bad edges", {"watch", "--edges", "up"}, "'up' is not both, rising or falling"},
     {"irq without action", {"irq"}, "irq needs count, mask or polarity"},
     {"irq count bad source", {"irq", "count", "--source", "both"}, "'both' is not dio or tc"},
     {"irq mask too large", {"irq", "mask", "dio=256"}, "is not a mask from 0 to 255"},

@@ -20,6 +20,7 @@
 #include "io_tool/io_run.h"
 #include "io_tool/output.h"
 #include "io_tool/pace.h"
+#include "tests/support/trace_matchers.h"
 #include "tests/support/traced_cards.h"
 
 namespace ql::test {
@@ -77,6 +78,11 @@ struct IoRun {
   Lines err;
   Lines calls;  // the driver calls, QL60258_initial to QL60258_close
 };
+
+// The driver calls of a run past the probe for the highest card.
+inline Lines calls_past_probe(const IoRun& run) {
+  return lines_matching(run.calls, ::testing::Not(CallTo("QL60258_info")));
+}
 
 struct IoRig {
   explicit IoRig(std::vector<CardNo> numbers = {0, 1}) : cards(std::move(numbers)) {}

@@ -11,6 +11,7 @@
 namespace ql::io {
 namespace {
 
+using test::calls_past_probe;
 using test::CallTo;
 using test::IoRig;
 using test::IoRun;
@@ -22,10 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
-
-Lines calls_after_probe(const IoRun& run) {
-  return lines_matching(run.calls, Not(CallTo("QL60258_info")));
-}
 
 // A rig whose card 1 has port 3 in output mode, driving IN 00 to IN 07 through the plug.
 struct LoopbackRig : IoRig {
@@ -55,7 +52,7 @@ TEST(IoPulse, TurnsTheOutputOverForItsWidthThenPutsItBack) {
   EXPECT_EQ(rig.cards.clock->now(), 100ms);
   EXPECT_EQ(run.out, (Lines{"OUT 32=1 for 100 ms", "OUT 32=0 after 100 ms"}));
   EXPECT_THAT(
-      calls_after_probe(run),
+      calls_past_probe(run),
       ElementsAre("QL60258_initial() = 0", "QL60258_config_read(1, &8) = 0",
                   "QL60258_point_read(1, 3, 2, &0) = 0", "QL60258_point_set(1, 3, 2, 1) = 0",
                   "QL60258_point_set(1, 3, 2, 0) = 0", "QL60258_close() = 0"));
@@ -224,7 +221,7 @@ TEST(IoIrqCount, CountsTimerInterruptsAndTheirRate) {
   EXPECT_EQ(run.out, (Lines{"tc 100 interrupts in 0.100000 s: 1000.000000 per second"}));
   EXPECT_EQ(run.err, Lines{});
   EXPECT_THAT(
-      calls_after_probe(run),
+      calls_past_probe(run),
       ::testing::IsSupersetOf({"QL60258_IRQ_process_link(1, irq_service) = 0",
                                "QL60258_IRQ_enable(1, &0) = 0", "QL60258_IRQ_disable(1) = 0"}));
   EXPECT_FALSE(rig.sim().backdoor().inspect(1)->enabled);
