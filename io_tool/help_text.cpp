@@ -1,5 +1,6 @@
 #include "io_tool/help_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/program_name.h"
@@ -17,7 +18,7 @@ const std::string kName(kIoToolProgramName);
 
 struct CommandHelp {
   std::string_view name;
-  std::string_view usage;  // after "Usage: ql60258-io [OPTIONS] "
+  std::string_view usage;  // after "Usage: ql60258-io [OPTIONS] "; one form a line
   std::string_view text;   // what it does, its options and examples
 };
 
@@ -151,8 +152,9 @@ const std::array<CommandHelp, 12> kCommands = {{
      "Example:\n"
      "  ql60258-io irq polarity 0x01\n"},
     {"timer",
-     "timer set N [--register preload|timer|control] | start | stop | clear | read [--register "
-     "control|preload|timer]",
+     "timer set N [--register preload|timer|control]\n"
+     "timer start|stop|clear\n"
+     "timer read [--register control|preload|timer]",
      "The timer/counter, a 32-bit down counter at 1 MHz whose period is (N + 1) us:\n"
      "\n"
      "  set N                       writes the time constant N (0 to 4294967295) to the\n"
@@ -245,18 +247,35 @@ std::string tool_help() {
          " --simulate get IN 00\n  " + kName + " --card 2 --json watch IN 00 --for 10\n";
 }
 
+// "Usage: ql60258-io [OPTIONS] FORM", and "  or:  ql60258-io [OPTIONS] FORM" for each further
+// form, as help2man reads them.
+std::string usage_lines(std::string_view forms) {
+  std::string lines;
+  while (!forms.empty()) {
+    const auto end = std::min(forms.find('\n'), forms.size());
+    lines += (lines.empty() ? "Usage: " : "  or:  ") + kName + " [OPTIONS] " +
+             std::string(forms.substr(0, end)) + "\n";
+    forms.remove_prefix(std::min(end + 1, forms.size()));
+  }
+  return lines;
+}
+
 std::optional<std::string> command_help(std::string_view command) {
+  const std::string options =
+      "\nThe OPTIONS (--card, --json, the driver options) are those of '" + kName + " --help'.\n";
   if (command == "irq") {
-    return "Usage: " + kName + " [OPTIONS] irq count|mask|polarity ...\n\n" +
-           *command_help("irq count") + "\n" + *command_help("irq mask") + "\n" +
-           *command_help("irq polarity");
+    std::string forms;
+    std::string texts;
+    for (const char* action : {"irq count", "irq mask", "irq polarity"}) {
+      const CommandHelp* help = find(action);
+      forms += std::string(help->usage) + "\n";
+      texts += "\n" + std::string(action) + ":\n" + std::string(help->text);
+    }
+    return usage_lines(forms) + texts + options;
   }
   const CommandHelp* help = find(command);
   if (help == nullptr) return std::nullopt;
-  return "Usage: " + kName + " [OPTIONS] " + std::string(help->usage) + "\n\n" +
-         std::string(help->text) +
-         "\nThe OPTIONS (--card, --json, the driver options) are those of '" + kName +
-         " --help'.\n";
+  return usage_lines(help->usage) + "\n" + std::string(help->text) + options;
 }
 
 std::string version_text() {

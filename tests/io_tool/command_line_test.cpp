@@ -247,8 +247,14 @@ TEST(IoCommandLine, HelpBeforeTheCommandIsTheToolsAndAfterItTheCommands) {
       {{"--card", "1", "pulse", "-h"}, "Usage: ql60258-io [OPTIONS] pulse POINT --width MS\n"},
       {{"irq", "count", "--help"}, "Usage: ql60258-io [OPTIONS] irq count [--source dio|tc]"},
       {{"help", "irq", "mask"}, "Usage: ql60258-io [OPTIONS] irq mask [dio=MASK] [tc=0|1]\n"},
-      {{"irq", "--help"}, "Usage: ql60258-io [OPTIONS] irq count|mask|polarity ...\n"},
-      {{"timer", "read", "--help"}, "Usage: ql60258-io [OPTIONS] timer set N"},
+      {{"irq", "--help"},
+       "Usage: ql60258-io [OPTIONS] irq count [--source dio|tc] [--for SECONDS]\n"
+       "  or:  ql60258-io [OPTIONS] irq mask [dio=MASK] [tc=0|1]\n"
+       "  or:  ql60258-io [OPTIONS] irq polarity [POLARITY]\n"},
+      {{"timer", "read", "--help"},
+       "Usage: ql60258-io [OPTIONS] timer set N [--register preload|timer|control]\n"
+       "  or:  ql60258-io [OPTIONS] timer start|stop|clear\n"
+       "  or:  ql60258-io [OPTIONS] timer read [--register control|preload|timer]\n"},
       {{"help", "watch"}, "Usage: ql60258-io [OPTIONS] watch [POINT...] [--for SECONDS]"},
   };
   for (const auto& [arguments, usage] : commands) {
