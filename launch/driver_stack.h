@@ -21,6 +21,8 @@ struct DriverStack {
   std::unique_ptr<CardDriver> base;
   std::unique_ptr<TraceSink> trace_sink;
   std::unique_ptr<TracingDriver> tracing;
+  // The full path of the driver library loaded; empty on simulated cards.
+  std::string library_path;
   // Simulated cards that keep their registers: the cards (owned by `base`) and their state file,
   // locked until the stack goes away.
   sim::SimulatedCards* kept_cards = nullptr;
