@@ -9,7 +9,6 @@
 #include "base/program_name.h"
 #include "io_tool/help_text.h"
 #include "launch/driver_arguments.h"
-#include "launch/option_values.h"
 
 namespace ql::io {
 
@@ -470,13 +469,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     }
     bool missing = false;
     if (auto card = launch::option_value("--card", arguments, index, missing)) {
-      const auto number = launch::card_number(*card);
+      // Like every number of the tool, the card number may be written in hexadecimal.
+      const auto number = parse_number(*card, kHighestCardNo);
       if (!number) {
         return usage_error("--card: " + quoted(*card) + " is not a card number from 0 to " +
                                std::to_string(kHighestCardNo),
                            "");
       }
-      invocation.card = *number;
+      invocation.card = static_cast<CardNo>(*number);
       continue;
     }
     if (missing) return usage_error("--card needs a card number", "");

@@ -84,7 +84,9 @@ class Watch {
       const Micros now = c_.pace.now();
       if (irq_bits_ != 0) {
         const irq_tally::Tally tally = irq_tally::take(c_.card.card());
-        if (tally.calls > 0) {
+        // A call still under way when the tally was taken may have left its status bits in it
+        // and its count for the next take: the bits alone are an interrupt too.
+        if (tally.calls > 0 || tally.dio_bits != 0) {
           if (CommandResult error = interrupted(tally, now)) return error;
         }
       }

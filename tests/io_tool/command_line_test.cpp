@@ -36,7 +36,8 @@ TEST(IoCommandLine, GlobalOptionsStandBeforeOrAfterTheCommand) {
   const ParsedCommandLine before =
       parse({"--card", "2", "--json", "--simulate=2", "get", "IN", "23"});
   const ParsedCommandLine after = parse({"get", "IN", "23", "--simulate=2", "--card=2", "--json"});
-  for (const ParsedCommandLine* parsed : {&before, &after}) {
+  const ParsedCommandLine hex = parse({"--json", "get", "--card", "0x02", "2.3", "--simulate=2"});
+  for (const ParsedCommandLine* parsed : {&before, &after, &hex}) {
     ASSERT_TRUE(parsed->ok()) << parsed->error().text;
     EXPECT_EQ((*parsed)->card, 2);
     EXPECT_TRUE((*parsed)->json);
@@ -210,6 +211,8 @@ const UsageError kUsageErrors[] = {
     {"timer start with argument", {"timer", "start", "5"}, "unexpected argument '5'"},
     {"list with argument", {"list", "1"}, "unexpected argument '1'"},
     {"bad card", {"--card", "48", "status"}, "--card: '48' is not a card number from 0 to 47"},
+    {"bad hex card", {"--card=0x30", "status"}, "--card: '0x30' is not a card number"},
+    {"negative card", {"--card", "-1", "status"}, "--card: '-1' is not a card number"},
     {"card without number", {"status", "--card"}, "--card needs a card number"},
     {"sim state without simulate", {"--sim-state", "f", "status"}, "add --simulate"},
     {"sim reset without simulate", {"--sim-reset", "status"}, "--sim-reset works on simulated"},
