@@ -1,6 +1,7 @@
 // The built ql60258-io as separate processes on real time, on simulated cards that keep their
 // registers in a state file between runs: a script's steps one run after the other, runs at the
-// same time, a state file that cannot be read, Ctrl+C during a pulse and a watch.
+// same time, a state file that cannot be read, Ctrl+C during a pulse and a watch, the defect and
+// trace options.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ class StateFolder {
                                             kBound);
   }
   Ending run(const QStringList& arguments) const { return start(arguments)->wait_for_end(); }
+  std::string file(const std::string& name) const { return (folder_.path() / name).string(); }
 
  private:
   test::TempDirectory folder_;
@@ -164,6 +166,24 @@ TEST(IoProgram, CountsTimerInterruptsOnRealTime) {
   const long count = std::stol(ending.out.substr(ending.out.find("\"count\":") + 8));
   EXPECT_GE(count, 40);  // 50 in 0.5 s at 100 Hz
   EXPECT_LE(count, 51);
+}
+
+TEST(IoProgram, TakesTheDefectsAndTheTraceOfTheOtherPrograms) {
+  StateFolder folder;
+  const std::string trace = folder.file("calls.trace");
+  const Ending ending =
+      folder.run({"--sim-defect=stuck1:1:IN23", "--trace", QString::fromStdString(trace), "--card",
+                  "0x1", "get", "IN 23"});
+  ASSERT_TRUE(ending.finished());
+  EXPECT_EQ(ending.exit_code, 0) << ending.err;
+  EXPECT_EQ(ending.out, "IN 23=1\n");
+  std::ifstream file(trace);
+  std::stringstream calls;
+  calls << file.rdbuf();
+  EXPECT_EQ(calls.str(),
+            "QL60258_initial() = 0\nQL60258_point_read(1, 2, 3, &1) = 0\nQL60258_close() = 0\n");
+  // The defect belongs to that run alone: the card kept between runs has none.
+  EXPECT_EQ(folder.run({"get", "IN 23"}).out, "IN 23=0\n");
 }
 
 TEST(IoProgram, UsageErrorsEndWithTwoAndHelpWithZero) {
