@@ -492,7 +492,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
   if (command == "help") {
     if (rest.empty()) return Failure{launch::EarlyExit{tool_help(), kExitDone}};
     command = rest[0];
-    if (is_two_word(command) && rest.size() > 1) command += " " + rest[1];
+    // As after the command: irq's actions have a help each, timer's share one.
+    if (is_two_word(command) && rest.size() > 1) {
+      if (!known_action(command, rest[1])) {
+        return usage_error(quoted(command + " " + rest[1]) + " is not a command", "");
+      }
+      if (command == "irq") command += " " + rest[1];
+    }
     if (auto help = command_help(command)) return Failure{launch::EarlyExit{*help, kExitDone}};
     return usage_error(quoted(command) + " is not a command", "");
   }

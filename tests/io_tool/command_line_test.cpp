@@ -218,6 +218,8 @@ const UsageError kUsageErrors[] = {
     {"sim reset without simulate", {"--sim-reset", "status"}, "--sim-reset works on simulated"},
     {"driver and simulate", {"--driver", "x.so", "--simulate", "list"}, "cannot be used together"},
     {"help of no command", {"help", "frob"}, "'frob' is not a command"},
+    {"help of no timer action", {"help", "timer", "go"}, "'timer go' is not a command"},
+    {"help of no irq action", {"help", "irq", "cnt"}, "'irq cnt' is not a command"},
 };
 
 class IoUsageError : public ::testing::TestWithParam<UsageError> {};
@@ -259,6 +261,8 @@ TEST(IoCommandLine, HelpBeforeTheCommandIsTheToolsAndAfterItTheCommands) {
        "  or:  ql60258-io [OPTIONS] timer start|stop|clear\n"
        "  or:  ql60258-io [OPTIONS] timer read [--register control|preload|timer]\n"},
       {{"help", "watch"}, "Usage: ql60258-io [OPTIONS] watch [POINT...] [--for SECONDS]"},
+      {{"help", "timer", "set"},
+       "Usage: ql60258-io [OPTIONS] timer set N [--register preload|timer|control]\n"},
   };
   for (const auto& [arguments, usage] : commands) {
     const ParsedCommandLine parsed = parse(arguments);
