@@ -10,6 +10,7 @@ namespace ql {
 
 inline constexpr std::string_view kPanelProgramName = "ql60258-panel";
 inline constexpr std::string_view kSelftestProgramName = "ql60258-selftest";
+inline constexpr std::string_view kIoToolProgramName = "ql60258-io";
 
 // A message for stderr: the program's name, ": " and the text (no line end), as in
 // "ql60258-panel: --simulate: '48' is not a card number from 0 to 47".

@@ -66,6 +66,25 @@ Result<DriverArguments::Take> DriverArguments::take(const std::vector<std::strin
     return Take::kTaken;
   }
   if (missing) return Failure{"--sim-defect needs KIND:CARD[:WHERE]"};
+  if (sim_state_ == SimState::kKept) return take_sim_state(arguments, index);
+  return Take::kNotOurs;
+}
+
+Result<DriverArguments::Take> DriverArguments::take_sim_state(
+    const std::vector<std::string>& arguments, std::size_t& index) {
+  if (arguments[index] == "--sim-reset") {
+    sim_state_options_.reset = true;
+    sim_state_given_ = true;
+    return Take::kTaken;
+  }
+  bool missing = false;
+  if (auto file = option_value("--sim-state", arguments, index, missing)) {
+    if (file->empty()) return Failure{"--sim-state needs a file name"};
+    sim_state_options_.file = std::move(*file);
+    sim_state_given_ = true;
+    return Take::kTaken;
+  }
+  if (missing) return Failure{"--sim-state needs a file name"};
   return Take::kNotOurs;
 }
 
@@ -73,7 +92,13 @@ Result<DriverOptions> DriverArguments::finish() const {
   if (options_.simulate && options_.driver_path) {
     return Failure{"--driver and --simulate cannot be used together"};
   }
-  return checked_simulation_options(options_);
+  if (sim_state_given_ && !options_.simulate) {
+    return Failure{std::string(sim_state_options_.file ? "--sim-state" : "--sim-reset") +
+                   " works on simulated cards only: add --simulate"};
+  }
+  DriverOptions options = options_;
+  if (sim_state_ == SimState::kKept && options.simulate) options.sim_state = sim_state_options_;
+  return checked_simulation_options(std::move(options));
 }
 
 std::string driver_options_help() {
@@ -91,6 +116,15 @@ std::string driver_options_help() {
          "  --trace FILE                writes every driver call to FILE\n"
          "\n" +
          kDefectSyntaxHelp;
+}
+
+std::string sim_state_options_help() {
+  return "Simulated cards keep their registers between runs, as cards on the bench do:\n"
+         "  --sim-state FILE            the file they are kept in (default\n"
+         "                              $XDG_RUNTIME_DIR/ql60258-sim-state, or without\n"
+         "                              XDG_RUNTIME_DIR a folder of your own in the\n"
+         "                              temporary directory); two runs at once take turns\n"
+         "  --sim-reset                 starts them afresh, as at power-up\n";
 }
 
 }  // namespace ql::launch

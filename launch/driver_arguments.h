@@ -10,6 +10,11 @@
 // --sim-fail and --sim-defect also take their value as the next argument; --simulate takes its
 // list only after '='. A program reads its own options beside these: it offers each argument
 // to take() first.
+//
+// A program whose simulated cards keep their registers between runs (SimState::kKept) also takes
+//
+//   --sim-state FILE, --sim-state=FILE      the file they are kept in (sim_state_file.h)
+//   --sim-reset                             start them afresh, as at power-up
 #pragma once
 
 #include <optional>
@@ -28,6 +33,10 @@ class DriverArguments {
     kNotOurs,  // not a driver option: the program reads it
     kTaken,    // a driver option, read with its value
   };
+  // Whether the program's simulated cards keep their registers between runs.
+  enum class SimState { kNotKept, kKept };
+
+  explicit DriverArguments(SimState sim_state = SimState::kNotKept) : sim_state_(sim_state) {}
 
   // Looks at arguments[index]; a driver option is read with its value and `index` moves to its
   // last argument. A driver option with a bad or missing value is a failure that says why.
@@ -37,7 +46,12 @@ class DriverArguments {
   Result<DriverOptions> finish() const;
 
  private:
+  Result<Take> take_sim_state(const std::vector<std::string>& arguments, std::size_t& index);
+
+  SimState sim_state_;
   DriverOptions options_;
+  SimStateOptions sim_state_options_;
+  bool sim_state_given_ = false;
 };
 
 // Reads an option that takes a value, "--name VALUE" or "--name=VALUE", at arguments[index]:
@@ -49,5 +63,8 @@ std::optional<std::string> option_value(std::string_view name,
 
 // The help lines of the driver options, with the defect syntax.
 std::string driver_options_help();
+
+// The help lines of --sim-state and --sim-reset.
+std::string sim_state_options_help();
 
 }  // namespace ql::launch

@@ -23,13 +23,21 @@ struct SimulatedDefect {
   sim::Defect defect;
 };
 
+// Simulated cards that keep their registers between runs in a state file (sim_state_file.h), for
+// the programs that offer it (DriverArguments::SimState::kKept).
+struct SimStateOptions {
+  std::optional<std::string> file;  // none: default_sim_state_path()
+  bool reset = false;               // start from power-up, whatever the file holds
+};
+
 struct DriverOptions {
   bool simulate = false;
-  std::optional<std::string> driver_path;  // with simulate false; empty: the system's search
-  std::vector<CardNo> simulated_cards;     // with simulate true
-  std::vector<SimulatedFault> faults;      // with simulate true
-  std::vector<SimulatedDefect> defects;    // with simulate true, each on a simulated card
-  std::optional<std::string> trace_file;   // a file name as the command line gave it (bytes)
+  std::optional<std::string> driver_path;    // with simulate false; empty: the system's search
+  std::vector<CardNo> simulated_cards;       // with simulate true
+  std::vector<SimulatedFault> faults;        // with simulate true
+  std::vector<SimulatedDefect> defects;      // with simulate true, each on a simulated card
+  std::optional<std::string> trace_file;     // a file name as the command line gave it (bytes)
+  std::optional<SimStateOptions> sim_state;  // with simulate true; none: nothing is kept
 };
 
 // The cards of a bare --simulate.

@@ -2,14 +2,36 @@
 
 #include "driver/vendor_library.h"
 #include "launch/simulated_library.h"
-#include "simulator/simulated_cards.h"
+#include "simulator/persistent_state.h"
 
 namespace ql::launch {
 
 namespace {
 
-std::unique_ptr<CardDriver> simulated_cards(const DriverOptions& options) {
+Result<std::unique_ptr<SimStateFile>> open_sim_state(const SimStateOptions& options,
+                                                     std::string_view program) {
+  std::filesystem::path path;
+  if (options.file) {
+    path = *options.file;
+  } else {
+    auto fallback = default_sim_state_path();
+    if (!fallback) return Failure{fallback.error()};
+    path = *fallback;
+  }
+  return SimStateFile::open(path, options.reset, program);
+}
+
+Result<std::unique_ptr<sim::SimulatedCards>> simulated_cards(const DriverOptions& options,
+                                                             DriverStack& stack,
+                                                             std::string_view program) {
   auto cards = std::make_unique<sim::SimulatedCards>(options.simulated_cards);
+  if (options.sim_state) {
+    auto state = open_sim_state(*options.sim_state, program);
+    if (!state) return Failure{state.error()};
+    stack.sim_state = std::move(state).value();
+    sim::restore_cards(*cards, stack.sim_state->saved(), wall_clock_us());
+    stack.kept_cards = cards.get();
+  }
   for (const SimulatedFault& fault : options.faults) {
     cards->backdoor().fail(fault.routine, fault.status, sim::FaultRepeat::Always);
   }
@@ -48,7 +70,9 @@ std::string without_driver_hint(std::string_view program) {
 Result<DriverStack> make_driver_stack(const DriverOptions& options, std::string_view program) {
   DriverStack stack;
   if (options.simulate) {
-    stack.base = simulated_cards(options);
+    auto cards = simulated_cards(options, stack, program);
+    if (!cards) return Failure{cards.error()};
+    stack.base = std::move(cards).value();
   } else {
     LoadResult loaded = load_vendor_library(options.driver_path);
     if (!loaded) {
@@ -65,6 +89,12 @@ Result<DriverStack> make_driver_stack(const DriverOptions& options, std::string_
     stack.tracing = std::make_unique<TracingDriver>(*stack.base, *stack.trace_sink);
   }
   return stack;
+}
+
+Result<bool> save_sim_state(const DriverStack& stack) {
+  if (stack.kept_cards == nullptr || !stack.sim_state) return false;
+  return stack.sim_state->write(
+      sim::save_cards(*stack.kept_cards, wall_clock_us(), stack.sim_state->saved()));
 }
 
 }  // namespace ql::launch

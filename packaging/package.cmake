@@ -26,7 +26,9 @@ installed cards, pick one, and exercise its ports, debounce, interrupts and
 timer/counter by hand.
 
 Also contains ql60258-selftest, which tests cards carrying the loopback test
-plug and says whether each is good, with a JUnit report for a production line.
+plug and says whether each is good, with a JUnit report for a production line,
+and ql60258-io, which drives a card from scripts, one command a run, with text
+or JSON output.
 
 The programs drive the cards through the vendor's driver library
 libQL60258.so, which is not part of this package. Without it they run on

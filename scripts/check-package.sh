@@ -23,7 +23,9 @@ if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok ins
 fi
 echo "== dpkg -i $deb"
 "${as_root[@]}" dpkg -i "$deb"
-trap 'echo "== dpkg -r $package"; "${as_root[@]}" dpkg -r "$package"' EXIT
+# The io tool's simulated cards keep their state in a file: a scratch one, removed with the package.
+scratch=$(mktemp -d)
+trap 'echo "== dpkg -r $package"; "${as_root[@]}" dpkg -r "$package"; rm -rf "$scratch"' EXIT
 
 # No display here: the panel's --help and --version need none, offscreen makes sure of it.
 export QT_QPA_PLATFORM=offscreen
@@ -32,6 +34,7 @@ set -x
 ql60258-panel --version
 ql60258-panel --help
 ql60258-selftest --simulate --quick
+ql60258-io --simulate --sim-state "$scratch/sim-state" list
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 ql60258-selftest --driver "/usr/lib/$multiarch/ql60258/libQL60258.so" --quick
 { set +x; } 2>/dev/null
@@ -41,7 +44,7 @@ if /sbin/ldconfig -p | grep -q libQL60258; then
   echo "check-package: the simulated libQL60258.so is on the library search path" >&2
   exit 1
 fi
-for program in ql60258-panel ql60258-selftest; do
+for program in ql60258-panel ql60258-selftest ql60258-io; do
   test -f "/usr/share/man/man1/$program.1.gz"
   bash -c "source /usr/share/bash-completion/completions/$program && complete -p $program" >/dev/null
 done

@@ -9,11 +9,12 @@
 
 #include "base/program_name.h"
 #include "launch/driver_stack.h"
+#include "launch/early_exit.h"
+#include "launch/stop_on_signal.h"
 #include "selftest/command_line.h"
 #include "selftest/console_report.h"
 #include "selftest/junit_report.h"
 #include "selftest/selftest_run.h"
-#include "selftest/stop_on_signal.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ int could_not_start(const std::string& error, std::FILE* junit) {
 int main(int argc, char* argv[]) {
   const ParsedCommandLine command_line =
       parse_command_line(std::vector<std::string>(argv, argv + argc));
-  if (!command_line) {
-    const ql::launch::EarlyExit& early = command_line.error();
-    std::fputs(early.text.c_str(), early.exit_code == 0 ? stdout : stderr);
-    return early.exit_code;
-  }
+  if (!command_line) return ql::launch::print_early_exit(command_line.error());
   const Options& options = *command_line;
 
   // Opened first, so that a file that cannot be written stops the run before it starts.
@@ -54,7 +51,7 @@ int main(int argc, char* argv[]) {
       ql::launch::make_driver_stack(options.driver, ql::kSelftestProgramName);
   if (!stack) return could_not_start(stack.error(), junit);
 
-  StopOnSignal stop;
+  ql::launch::StopOnSignal stop;
   RealPace pace;
   ConsoleReport console(stdout, ::isatty(STDOUT_FILENO) == 1);
   const RunRequest request{options.cards, RunSettings{options.quick}};

@@ -1,30 +1,13 @@
-// The time the checks measure with and wait on.
-//
-// The program runs on real time. Tests run the checks on the simulated cards' manual clock: their
-// pace moves that clock and delivers the interrupts that fall due, so a run is exact and takes no
-// real time.
+// The time the checks measure with and wait on: the pace of the programs without windows
+// (launch/pace.h), under the names the checks use.
 #pragma once
 
-#include <chrono>
+#include "launch/pace.h"
 
 namespace ql::selftest {
 
-using Micros = std::chrono::microseconds;
-
-class Pace {
- public:
-  virtual ~Pace() = default;
-  // Microseconds since an arbitrary origin; never decreases.
-  virtual Micros now() = 0;
-  // Lets at least `span` pass.
-  virtual void sleep_for(Micros span) = 0;
-};
-
-// std::chrono::steady_clock and a sleeping thread.
-class RealPace final : public Pace {
- public:
-  Micros now() override;
-  void sleep_for(Micros span) override;
-};
+using launch::Micros;
+using launch::Pace;
+using launch::RealPace;
 
 }  // namespace ql::selftest

@@ -1,20 +1,8 @@
 #include "selftest/selftest_run.h"
 
+#include "driver/card_probe.h"
+
 namespace ql::selftest {
-
-namespace {
-
-std::vector<CardNo> probe_cards(CardDriver& driver) {
-  std::vector<CardNo> cards;
-  for (CardNo card = 0; card <= kHighestCardNo; ++card) {
-    std::int32_t first = 0;
-    std::int32_t second = 0;
-    if (driver.QL60258_info(card, &first, &second) == 0) cards.push_back(card);
-  }
-  return cards;
-}
-
-}  // namespace
 
 int RunSummary::count(Outcome outcome) const {
   int n = 0;

@@ -1,5 +1,7 @@
 #include "simulator/backdoor.h"
 
+#include <algorithm>
+
 #include "simulator/simulated_cards.h"
 
 namespace ql::sim {
@@ -94,6 +96,27 @@ bool Backdoor::clear_defects(CardNo card) {
 bool Backdoor::initialised() {
   std::lock_guard lock(cards_.mutex_);
   return cards_.initialised_;
+}
+
+std::optional<CardRegisters> Backdoor::registers(CardNo card) {
+  std::lock_guard lock(cards_.mutex_);
+  auto* slot = cards_.slot_locked(card);
+  if (slot == nullptr) return std::nullopt;
+  CardRegisters registers = slot->hardware.registers(cards_.now());
+  cards_.collect_events_locked(*slot);
+  return registers;
+}
+
+bool Backdoor::restore(CardNo card, const CardRegisters& registers, std::chrono::microseconds age) {
+  std::lock_guard lock(cards_.mutex_);
+  auto* slot = cards_.slot_locked(card);
+  if (slot == nullptr) return false;
+  const auto now = cards_.now();
+  slot->hardware.restore(registers, now - std::max(age, std::chrono::microseconds{0}));
+  slot->hardware.advance_to(now);
+  cards_.collect_events_locked(*slot);
+  cards_.changed_locked();
+  return true;
 }
 
 }  // namespace ql::sim

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "driver/card_driver.h"
+#include "simulator/card_registers.h"
 #include "simulator/defects.h"
 #include "simulator/fault_table.h"
 
@@ -66,6 +68,14 @@ class Backdoor {
   bool clear_defects(CardNo card);
 
   bool initialised();
+
+  // The card's registers as they stand now (card_registers.h), to be kept while the cards are not
+  // running; nothing for an absent card.
+  std::optional<CardRegisters> registers(CardNo card);
+  // Puts back registers kept `age` ago: the card takes them as they stood then and runs on to the
+  // present as hardware left powered would (the timer counts, inputs settle, counted DIO edges set
+  // status bits). The interrupt link and enable stay as they are. False for an absent card.
+  bool restore(CardNo card, const CardRegisters& registers, std::chrono::microseconds age);
 
  private:
   SimulatedCards& cards_;

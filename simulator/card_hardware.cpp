@@ -160,6 +160,72 @@ void CardHardware::clear_defects(Time now) {
   relink_lines();
 }
 
+CardRegisters CardHardware::registers(Time now) {
+  advance_to(now);
+  CardRegisters registers;
+  registers.config = config_;
+  for (int port = 0; port < kPortCount; ++port) {
+    const Port& held = ports_[port];
+    registers.latches[port] = held.latch;
+    registers.debounce_codes[port] = held.debounce_code;
+    registers.filtered[port] = held.filter.output();
+    const std::uint8_t waiting = held.filter.input() ^ held.filter.output();
+    for (int bit = 0; bit < kBitsPerPort; ++bit) {
+      if ((waiting >> bit & 1u) == 0) continue;
+      registers.waiting.push_back({port, bit, now_ - held.filter.held_since(bit)});
+    }
+  }
+  registers.dio_mask = dio_mask_;
+  registers.tc_mask = tc_mask_;
+  registers.polarity = polarity_;
+  registers.dio_status = static_cast<std::uint8_t>(dio_status_);
+  registers.tc_status = tc_status_ != 0;
+  registers.timer_running = timer_.running();
+  registers.preload = timer_.preload();
+  registers.count = timer_.count();
+  return registers;
+}
+
+void CardHardware::restore(const CardRegisters& registers, Time then) {
+  const CardDefects defects = defects_;
+  std::array<std::uint8_t, kPortCount> fields{};
+  for (int port = 0; port < kPortCount; ++port) fields[port] = ports_[port].field;
+  *this = CardHardware{};
+  defects_ = defects;
+  for (int port = 0; port < kPortCount; ++port) ports_[port].field = fields[port];
+  timer_.set_rate_percent(defects_.counter_rate_percent());
+  timer_.advance_to(then);  // a stopped counter: only notes where counting starts
+  now_ = then;
+
+  config_ = registers.config & ((1u << kPortCount) - 1);
+  for (int port = 0; port < kPortCount; ++port) {
+    ports_[port].latch = registers.latches[port];
+    const int code = registers.debounce_codes[port];
+    ports_[port].debounce_code = debounce_hold_time(code) ? code : 0;
+  }
+  dio_mask_ = registers.dio_mask;
+  tc_mask_ = registers.tc_mask;
+  polarity_ = registers.polarity;
+  dio_status_ = registers.dio_status;
+  tc_status_ = registers.tc_status ? 1 : 0;
+  timer_.set_preload(registers.preload);
+  timer_.set_count(registers.count);
+  if (registers.timer_running) timer_.start();
+
+  // Each filter sees its line as the registers make it; a bit that differs from what the filter
+  // passes on has held its level for the time kept with it, or changes now (a defect that the
+  // card did not have before).
+  for (int port = 0; port < kPortCount; ++port) {
+    std::array<Time, 8> since;
+    since.fill(then);
+    for (const WaitingChange& change : registers.waiting) {
+      if (change.port != port || change.bit < 0 || change.bit >= kBitsPerPort) continue;
+      since[change.bit] = then - std::max(change.held, Time{0});
+    }
+    ports_[port].filter.restore(line(port), registers.filtered[port], since);
+  }
+}
+
 bool CardHardware::take_interrupt_event() {
   return std::exchange(interrupt_event_, false);
 }

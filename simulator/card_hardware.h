@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "driver/card_driver.h"
+#include "simulator/card_registers.h"
 #include "simulator/debounce_filter.h"
 #include "simulator/defects.h"
 #include "simulator/timer_counter.h"
@@ -96,6 +97,15 @@ class CardHardware {
   // False (changing nothing) for a defect that is not valid.
   bool add_defect(const Defect& defect, Time now);
   void clear_defects(Time now);
+
+  // Everything the card holds at `now` (card_registers.h), to be put back later with restore().
+  CardRegisters registers(Time now);
+  // Takes the registers as they stood at `then` and forgets everything else the card held except
+  // its defects and the field inputs wired to it; from `then` on the card runs as usual. A register
+  // out of its range is cut to it (bits a register does not have are dropped, an unknown debounce
+  // code reads as 0). `then` may lie before every time the card has seen: the next call brings it
+  // up to the present, so that the timer counts and the inputs settle through the time between.
+  void restore(const CardRegisters& registers, Time then);
 
   // True once for any number of status bits set by events since the last call.
   bool take_interrupt_event();

@@ -40,6 +40,13 @@ void DebounceFilter::feed(std::uint8_t line, microseconds now) {
   input_ = line;
 }
 
+void DebounceFilter::restore(std::uint8_t line, std::uint8_t output,
+                             const std::array<microseconds, 8>& since) {
+  input_ = line;
+  output_ = output;
+  input_since_ = since;
+}
+
 std::optional<microseconds> DebounceFilter::next_settle(microseconds hold) const {
   const std::uint8_t waiting = input_ ^ output_;
   std::optional<microseconds> earliest;

@@ -33,6 +33,14 @@ class DebounceFilter {
   // output already equals the input.
   std::optional<std::chrono::microseconds> next_settle(std::chrono::microseconds hold) const;
 
+  // Since when input bit `bit` (0..7) has held its level.
+  std::chrono::microseconds held_since(int bit) const { return input_since_[bit]; }
+
+  // Puts the filter in a state kept from before: the line `line`, the output `output`, and for
+  // each bit the time since which the line has held its level.
+  void restore(std::uint8_t line, std::uint8_t output,
+               const std::array<std::chrono::microseconds, 8>& since);
+
  private:
   std::uint8_t input_ = 0;
   std::uint8_t output_ = 0;

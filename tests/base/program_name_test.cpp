@@ -9,6 +9,7 @@ namespace {
 TEST(ProgramName, EachProgramHasItsOwnName) {
   EXPECT_EQ(kPanelProgramName, "ql60258-panel");
   EXPECT_EQ(kSelftestProgramName, "ql60258-selftest");
+  EXPECT_EQ(kIoToolProgramName, "ql60258-io");
 }
 
 TEST(ProgramName, ADiagnosticIsTheProgramsNameAColonAndTheText) {

@@ -16,9 +16,10 @@ struct Read {
 };
 
 // Offers every argument after the program name, as a program does, keeping those not taken.
-Read read(std::vector<std::string> arguments) {
+Read read(std::vector<std::string> arguments,
+          DriverArguments::SimState sim_state = DriverArguments::SimState::kNotKept) {
   arguments.insert(arguments.begin(), "program");
-  DriverArguments driver;
+  DriverArguments driver(sim_state);
   Read result;
   for (std::size_t index = 1; index < arguments.size(); ++index) {
     const Result<DriverArguments::Take> taken = driver.take(arguments, index);
@@ -102,6 +103,48 @@ TEST(DriverArguments, RefusesBadValuesAndCombinations) {
     EXPECT_FALSE(r.options.has_value());
     EXPECT_NE(r.error.find(c.error_mentions), std::string::npos) << r.error;
   }
+}
+
+TEST(DriverArguments, TheSimulatedCardsStateIsReadOnlyForProgramsThatKeepIt) {
+  constexpr auto kKept = DriverArguments::SimState::kKept;
+  Read kept = read({"--simulate", "--sim-state", "state.txt", "--sim-reset"}, kKept);
+  ASSERT_TRUE(kept.options.has_value()) << kept.error;
+  ASSERT_TRUE(kept.options->sim_state.has_value());
+  EXPECT_EQ(kept.options->sim_state->file, "state.txt");
+  EXPECT_TRUE(kept.options->sim_state->reset);
+
+  kept = read({"--sim-state=s\xE9", "--simulate=3"}, kKept);
+  ASSERT_TRUE(kept.options.has_value()) << kept.error;
+  EXPECT_EQ(kept.options->sim_state->file, "s\xE9");
+  EXPECT_FALSE(kept.options->sim_state->reset);
+
+  kept = read({"--simulate"}, kKept);
+  ASSERT_TRUE(kept.options.has_value());
+  ASSERT_TRUE(kept.options->sim_state.has_value());  // the default place
+  EXPECT_EQ(kept.options->sim_state->file, std::nullopt);
+
+  kept = read({"--driver", "lib.so"}, kKept);
+  ASSERT_TRUE(kept.options.has_value());
+  EXPECT_FALSE(kept.options->sim_state.has_value());
+
+  EXPECT_NE(read({"--sim-state", "f"}, kKept)
+                .error.find("--sim-state works on simulated cards "
+                            "only: add --simulate"),
+            std::string::npos);
+  EXPECT_NE(read({"--sim-reset"}, kKept).error.find("--sim-reset works on simulated cards only"),
+            std::string::npos);
+  EXPECT_NE(read({"--simulate", "--sim-state"}, kKept).error.find("--sim-state needs a file name"),
+            std::string::npos);
+  EXPECT_NE(read({"--simulate", "--sim-state="}, kKept).error.find("--sim-state needs a file name"),
+            std::string::npos);
+
+  // Other programs leave them alone, as options that are not driver options.
+  const Read other = read({"--simulate", "--sim-state", "f", "--sim-reset"});
+  ASSERT_TRUE(other.options.has_value());
+  EXPECT_FALSE(other.options->sim_state.has_value());
+  EXPECT_EQ(other.not_ours, (std::vector<std::string>{"--sim-state", "f", "--sim-reset"}));
+  EXPECT_NE(sim_state_options_help().find("--sim-state FILE"), std::string::npos);
+  EXPECT_NE(sim_state_options_help().find("--sim-reset"), std::string::npos);
 }
 
 TEST(DriverArguments, HelpNamesEveryOptionAndTheDefectSyntax) {

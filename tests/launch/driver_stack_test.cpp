@@ -60,6 +60,61 @@ TEST(DriverStack, SimulatedFaultsAndTheTraceComeWithIt) {
   EXPECT_NE(lines.str().find("QL60258_config_set(2, 1) = 5"), std::string::npos) << lines.str();
 }
 
+TEST(DriverStack, SimulatedCardsThatKeepTheirRegistersFindThemInTheNextStack) {
+  test::TempDirectory folder;
+  DriverOptions options;
+  options.simulate = true;
+  options.simulated_cards = {1};
+  options.sim_state = SimStateOptions{(folder.path() / "state").string(), false};
+  {
+    Result<DriverStack> stack = make_driver_stack(options, "program");
+    ASSERT_TRUE(stack.ok()) << stack.error();
+    ASSERT_EQ(stack->driver().QL60258_initial(), 0);
+    ASSERT_EQ(stack->driver().QL60258_config_set(1, 0x08), 0);
+    ASSERT_EQ(stack->driver().QL60258_port_set(1, 3, 0x41), 0);
+    stack->driver().QL60258_close();
+    const Result<bool> saved = save_sim_state(*stack);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_TRUE(*saved);
+  }
+  {
+    Result<DriverStack> stack = make_driver_stack(options, "program");
+    ASSERT_TRUE(stack.ok()) << stack.error();
+    ASSERT_EQ(stack->driver().QL60258_initial(), 0);
+    std::int16_t value = 0;
+    EXPECT_EQ(stack->driver().QL60258_port_read(1, 0, &value), 0);
+    EXPECT_EQ(value, 0x41);
+    stack->driver().QL60258_close();
+  }
+  // A reset starts from power-up.
+  options.sim_state->reset = true;
+  Result<DriverStack> reset = make_driver_stack(options, "program");
+  ASSERT_TRUE(reset.ok()) << reset.error();
+  ASSERT_EQ(reset->driver().QL60258_initial(), 0);
+  std::int16_t word = -1;
+  EXPECT_EQ(reset->driver().QL60258_config_read(1, &word), 0);
+  EXPECT_EQ(word, 0);
+  reset->driver().QL60258_close();
+}
+
+TEST(DriverStack, WithoutKeptCardsNothingIsSavedAndAnUnusableStateFileStopsTheStart) {
+  DriverOptions options;
+  options.simulate = true;
+  options.simulated_cards = {0};
+  Result<DriverStack> plain = make_driver_stack(options, "program");
+  ASSERT_TRUE(plain.ok());
+  const Result<bool> saved = save_sim_state(*plain);
+  ASSERT_TRUE(saved.ok());
+  EXPECT_FALSE(*saved);
+
+  test::TempDirectory folder;
+  std::ofstream(folder.path() / "state") << "not a state\n";
+  options.sim_state = SimStateOptions{(folder.path() / "state").string(), false};
+  const Result<DriverStack> refused = make_driver_stack(options, "program");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("is not valid"), std::string::npos) << refused.error();
+}
+
 TEST(DriverStack, AMissingLibrarySaysHowToStartThisProgramOnSimulatedCards) {
   DriverOptions options;
   options.driver_path = "/nonexistent/libQL60258.so";

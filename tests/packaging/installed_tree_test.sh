@@ -64,6 +64,8 @@ check "no build-only files are installed: $unexpected" test -z "$unexpected"
 cd "$scratch" || exit 1
 "$bin/ql60258-selftest" --simulate --quick >"$scratch/selftest.out" 2>&1
 check "the installed self-test passes on simulated cards" grep -q "Every check passed" "$scratch/selftest.out"
+"$bin/ql60258-io" --simulate --sim-state "$scratch/sim-state" list >"$scratch/io.out" 2>&1
+check "the installed io tool lists the simulated cards" grep -q "^card 1 " "$scratch/io.out"
 check "the installed panel says its version" \
   bash -c "'$bin/ql60258-panel' --version | grep -qx 'ql60258-panel [0-9][0-9.]*'"
 

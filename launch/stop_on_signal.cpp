@@ -1,8 +1,8 @@
-#include "selftest/stop_on_signal.h"
+#include "launch/stop_on_signal.h"
 
 #include <csignal>
 
-namespace ql::selftest {
+namespace ql::launch {
 
 namespace {
 
@@ -39,4 +39,4 @@ const std::atomic<bool>& StopOnSignal::requested() const {
   return stop_requested;
 }
 
-}  // namespace ql::selftest
+}  // namespace ql::launch

@@ -1,8 +1,8 @@
-#include "selftest/pace.h"
+#include "launch/pace.h"
 
 #include <thread>
 
-namespace ql::selftest {
+namespace ql::launch {
 
 Micros RealPace::now() {
   return std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now().time_since_epoch());
@@ -12,4 +12,4 @@ void RealPace::sleep_for(Micros span) {
   std::this_thread::sleep_for(span);
 }
 
-}  // namespace ql::selftest
+}  // namespace ql::launch
