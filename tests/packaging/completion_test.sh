@@ -9,18 +9,8 @@ completion_file=$1
 shift
 export QT_QPA_PLATFORM=offscreen
 
-failures=0
-passes=0
-check() {  # check DESCRIPTION COMMAND...
-  local description=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAILED: $description" >&2
-  fi
-}
+# shellcheck source=tests/packaging/checks.sh
+source "$(dirname "$0")/checks.sh"
 
 # shellcheck source=/dev/null
 source "$completion_file" || exit 1
@@ -135,5 +125,4 @@ if complete -p ql60258-io >/dev/null 2>&1; then
     offers_no list ql60258-io --card ""
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_summary

@@ -11,18 +11,8 @@ man_pages=$2
 shift 2
 programs=("$@")
 
-failures=0
-passes=0
-check() {  # check DESCRIPTION COMMAND...: one finding
-  local description=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAILED: $description" >&2
-  fi
-}
+# shellcheck source=tests/packaging/checks.sh
+source "$(dirname "$0")/checks.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ql installed XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
@@ -90,5 +80,4 @@ check "the hint names the installed simulated library" \
 check "the installed self-test passes on the installed simulated library" \
   grep -q "Every check passed" "$scratch/library.out"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_summary
