@@ -18,7 +18,7 @@ if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
 echo "== lintian $deb"
 lintian --fail-on error "$deb"
 
-if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep 'install ok installed' >/dev/null; then
   echo "check-package: note: $package was installed before this check; it is removed at the end" >&2
 fi
 echo "== dpkg -i $deb"
@@ -40,7 +40,7 @@ ql60258-selftest --driver "/usr/lib/$multiarch/ql60258/libQL60258.so" --quick
 { set +x; } 2>/dev/null
 
 # The simulated library stays off the library search path; the extras are where desktops look.
-if /sbin/ldconfig -p | grep -q libQL60258; then
+if /sbin/ldconfig -p | grep libQL60258 >/dev/null; then
   echo "check-package: the simulated libQL60258.so is on the library search path" >&2
   exit 1
 fi

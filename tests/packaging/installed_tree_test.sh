@@ -40,6 +40,10 @@ for program in "${programs[@]}"; do
   if [ "$man_pages" = ON ]; then
     check "$program has a man page with its options" \
       bash -c "gzip -dc '$share/man/man1/$program.1.gz' | grep -q '^\.SH OPTIONS\|^\.TP'"
+    if "$bin/$program" --help 2>/dev/null | grep '^Commands:$' >/dev/null; then
+      check "$program's man page has the help of its commands" \
+        bash -c "gzip -dc '$share/man/man1/$program.1.gz' | grep -q '^\.SH COMMANDS'"
+    fi
   fi
 done
 for file in applications/org.ql60258.panel.desktop icons/hicolor/scalable/apps/org.ql60258.panel.svg \
