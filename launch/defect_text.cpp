@@ -8,18 +8,21 @@
 
 namespace ql::launch {
 
+// Each kind on a line of its own, so that a man page made from --help gives each its own entry.
 const char* const kDefectSyntaxHelp =
     "Simulated defects, --sim-defect=KIND:CARD[:WHERE] (repeatable, with --simulate):\n"
     "  stuck0:CARD:POINT, stuck1:CARD:POINT   a point stuck at 0 or 1; POINT is IN or OUT with\n"
     "                                         port and bit: stuck1:0:IN23, stuck0:1:OUT41\n"
-    "  bridge-and:CARD:POINT,POINT            two points of one port shorted, wired-AND or\n"
-    "  bridge-or:CARD:POINT,POINT             wired-OR: bridge-and:1:OUT41,OUT42\n"
+    "  bridge-and:CARD:POINT,POINT            two points of one port shorted, wired-AND:\n"
+    "                                         bridge-and:1:OUT41,OUT42\n"
+    "  bridge-or:CARD:POINT,POINT             the same, wired-OR: bridge-or:0:IN23,IN24\n"
     "  open:CARD:PB                           the loopback line of point PB cut (reads 0):\n"
     "                                         open:0:23 (the line between 23 and 53)\n"
     "  no-irq:CARD:IN0B                       an input of port 0 that latches no interrupt:\n"
     "                                         no-irq:0:IN05\n"
-    "  counter-fast:CARD:PERCENT              the timer/counter 1 to 99 percent fast or slow:\n"
-    "  counter-slow:CARD:PERCENT              counter-fast:0:5\n"
+    "  counter-fast:CARD:PERCENT              the timer/counter 1 to 99 percent fast:\n"
+    "                                         counter-fast:0:5\n"
+    "  counter-slow:CARD:PERCENT              the same, slow: counter-slow:0:5\n"
     "  no-tc-irq:CARD                         terminal counts latch no TC interrupt\n";
 
 namespace {

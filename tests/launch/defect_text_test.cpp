@@ -108,14 +108,15 @@ TEST(DefectText, RefusesWhatDoesNotFitWithTheFormExpected) {
 
 TEST(DefectText, HelpListsEveryKindWithAnExampleThatParses) {
   const std::string help = kDefectSyntaxHelp;
-  for (const char* example : {"stuck1:0:IN23", "stuck0:1:OUT41", "bridge-and:1:OUT41,OUT42",
-                              "open:0:23", "no-irq:0:IN05", "counter-fast:0:5"}) {
+  for (const char* example :
+       {"stuck1:0:IN23", "stuck0:1:OUT41", "bridge-and:1:OUT41,OUT42", "bridge-or:0:IN23,IN24",
+        "open:0:23", "no-irq:0:IN05", "counter-fast:0:5", "counter-slow:0:5"}) {
     SCOPED_TRACE(example);
     EXPECT_NE(help.find(example), std::string::npos);
     const Result<SimulatedDefect> parsed = parse_simulated_defect(example);
     EXPECT_TRUE(parsed.ok()) << parsed.error();
   }
-  for (const char* kind : {"bridge-or:", "counter-slow:", "no-tc-irq:"}) {
+  for (const char* kind : {"no-tc-irq:"}) {
     EXPECT_NE(help.find(kind), std::string::npos) << kind;
   }
 }
