@@ -50,6 +50,10 @@ for file in applications/org.ql60258.panel.desktop icons/hicolor/scalable/apps/o
   metainfo/org.ql60258.panel.metainfo.xml doc/ql60258-panel/copyright doc/ql60258-panel/changelog.gz; do
   check "share/$file is installed" test -f "$share/$file"
 done
+# The desktop entry starts installed programs.
+while read -r program; do
+  check "the desktop entry's $program is installed" test -x "$bin/$program"
+done < <(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$share/applications/org.ql60258.panel.desktop" | sort -u)
 unexpected=$(find "$scratch/root" -type f \( -name '*.a' -o -name '*.h' -o -name 'test_*' \
   -o -name '*_bench' \) -printf '%P\n')
 check "no build-only files are installed: $unexpected" test -z "$unexpected"
