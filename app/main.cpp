@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
@@ -21,6 +23,11 @@ namespace {
 
 constexpr int kDriverUnavailable = 1;
 
+// A line on stderr that names the program.
+void say(const std::string& text) {
+  std::fprintf(stderr, "%s\n", ql::diagnostic(ql::kPanelProgramName, text).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -39,7 +46,7 @@ int main(int argc, char* argv[]) {
   ql::Result<ql::launch::DriverStack> made =
       ql::launch::make_driver_stack(*command_line, ql::kPanelProgramName);
   if (!made) {
-    std::fprintf(stderr, "%s\n", ql::diagnostic(ql::kPanelProgramName, made.error()).c_str());
+    say(made.error());
     // On the offscreen platform nobody could see the box or press its OK: stderr says it all.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
       QMessageBox::critical(nullptr, QString::fromUtf8(ql::rt::kApplicationTitle),
@@ -77,6 +84,19 @@ int main(int argc, char* argv[]) {
     ql::app::add_open_log_folder(front_end, assembly.panel().main(), *command_line->log_file);
   }
   const int exit_code = running ? QApplication::exec() : assembly.runtime().exit_code();
+  const std::optional<ql::Status32> closed = assembly.panel().close_status();
+  if (closed && *closed != 0) {
+    say("QL60258_close failed with status " + std::to_string(*closed) +
+        ": the driver may not have closed (its interrupts may still be on)");
+  }
   if (session_log) session_log->end(exit_code);
+
+  // Everything the interrupt routine uses (the session log, the trace, the driver) goes away after
+  // the link has ended: no call of the routine is inside the driver any more, none starts.
+  if (!assembly.unlink_driver()) {
+    say("the driver's thread is still inside the interrupt routine; ending without unloading "
+        "the driver");
+    std::_Exit(exit_code);
+  }
   return exit_code;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/global_state.h"
 #include "core/selected_card.h"
@@ -42,6 +43,12 @@ class Panel {
   // Interrupt windows address every driver call and table access through it).
   SelectedCard selected() const;
 
+  // What QL60258_close returned when the quit sequence closed the driver; empty until then. The
+  // design ignores it; the program says on stderr when it failed (the driver may still be
+  // calling the interrupt routine).
+  std::optional<Status32> close_status() const { return close_status_; }
+  void set_close_status(Status32 status) { close_status_ = status; }
+
  private:
   rt::Runtime& runtime_;
   CardDriver& driver_;
@@ -49,6 +56,7 @@ class Panel {
   std::unique_ptr<FrmMain> main_;
   std::unique_ptr<FrmInterrupt> interrupt_;
   std::unique_ptr<TcSimple> timer_;
+  std::optional<Status32> close_status_;
 };
 
 }  // namespace ql

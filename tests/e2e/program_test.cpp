@@ -54,6 +54,20 @@ std::string describe(const Ending& ending) {
          "\nstdout:\n" + ending.out + "\nstderr:\n" + ending.err;
 }
 
+// Lets a traced run go on about a second, and at least until the input monitor has scanned the
+// card once after start-up (the program then listens for signals).
+void run_until_monitoring(ProgramProcess& program, const QString& trace) {
+  QElapsedTimer running;
+  running.start();
+  const auto monitoring = [&] { return calls_to(lines_of(trace), "QL60258_point_read") > kPoints; };
+  while (program.running() && running.elapsed() < kGenerousBound.count() &&
+         (running.elapsed() < 1000 || !monitoring())) {
+    QThread::msleep(20);
+  }
+  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
+  ASSERT_TRUE(monitoring()) << "no monitor scan in the trace";
+}
+
 // A run on simulated cards, traced to a file, ended by a signal as a terminal's Ctrl+C or a
 // service manager's stop would end it: the program quits the regular way, closing the driver.
 class StopSignal : public ::testing::TestWithParam<int> {};
@@ -66,18 +80,8 @@ TEST_P(StopSignal, EndsASimulatedRunTheRegularWay) {
 
   ProgramProcess program(kPanel, {"--simulate", "--trace", trace});
   ASSERT_TRUE(program.started());
-
-  // Let it run about a second, and at least until the input monitor has scanned the card once
-  // after start-up (the program then listens for the signal).
-  QElapsedTimer running;
-  running.start();
-  const auto monitoring = [&] { return calls_to(lines_of(trace), "QL60258_point_read") > kPoints; };
-  while (program.running() && running.elapsed() < kGenerousBound.count() &&
-         (running.elapsed() < 1000 || !monitoring())) {
-    QThread::msleep(20);
-  }
-  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
-  ASSERT_TRUE(monitoring()) << "no monitor scan in the trace";
+  run_until_monitoring(program, trace);
+  if (HasFatalFailure()) return;
 
   ASSERT_TRUE(program.signal(stop_signal));
   const Ending ending = program.wait_for_end();
@@ -100,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(ProgramRun, StopSignal, ::testing::Values(SIGTERM, SIGI
                            return row.param == SIGTERM ? std::string("Sigterm")
                                                        : std::string("Sigint");
                          });
+
+// The design ignores what QL60258_close returns; a driver that did not close may go on calling
+// the interrupt routine, so the program says so on stderr, and still ends as it would have.
+TEST(ProgramRun, AFailedCloseIsSaidOnStderr) {
+  QTemporaryDir directory;
+  ASSERT_TRUE(directory.isValid());
+  const QString trace = directory.filePath("calls.txt");
+  ProgramProcess program(kPanel, {"--simulate", "--sim-fail=QL60258_close:5", "--trace", trace});
+  ASSERT_TRUE(program.started());
+  run_until_monitoring(program, trace);
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(program.signal(SIGTERM));
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.finished()) << describe(ending);
+  EXPECT_EQ(ending.exit_code, 0) << describe(ending);
+  EXPECT_NE(ending.err.find("ql60258-panel: QL60258_close failed with status 5"), std::string::npos)
+      << describe(ending);
+  EXPECT_EQ(lines_of(trace).back(), "QL60258_close() = 5");
+}
 
 // What the panel runs on, written to stderr once as a line of its own at start-up (the main
 // window's status strip shows the same line).
