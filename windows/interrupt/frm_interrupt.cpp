@@ -204,12 +204,16 @@ void FrmInterrupt::Timer1_Timer() {
 
   std::int16_t dio_cell = 0;
   std::int16_t tc_cell = 0;
-  if (g.irq_seen.load() == 0) {
+  // Taken and lowered in one step: an interrupt that raises the flag just after is seen by the
+  // next tick instead of being erased.
+  const bool seen = g.irq_seen.exchange(0) != 0;
+  // After an interrupt the service routine has stored fresh words: those are shown. So they are
+  // while the current card is linked, as Read_irq does: reading them here would take (and clear)
+  // an interrupt the card has latched but the driver's thread has not serviced yet, whose count
+  // would then be lost.
+  if (!seen && link_status.value() == kUnchecked) {
     poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
     poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
-  } else {
-    // The service routine has stored fresh words since the last look: show those instead.
-    g.irq_seen.store(0);
   }
 
   show_bits(in_status, shown_word(g.dio_irq_status, dio_cell));
