@@ -1,6 +1,5 @@
 // The QL-60258 test panel.
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "app/driver_status_line.h"
 #include "app/quit_on_signal.h"
 #include "app/session_log_setup.h"
+#include "app/user_message.h"
 #include "base/program_name.h"
 #include "launch/driver_stack.h"
 #include "runtime/model/runtime.h"
@@ -23,10 +23,7 @@ namespace {
 
 constexpr int kDriverUnavailable = 1;
 
-// A line on stderr that names the program.
-void say(const std::string& text) {
-  std::fprintf(stderr, "%s\n", ql::diagnostic(ql::kPanelProgramName, text).c_str());
-}
+using ql::app::say;
 
 }  // namespace
 
@@ -46,12 +43,7 @@ int main(int argc, char* argv[]) {
   ql::Result<ql::launch::DriverStack> made =
       ql::launch::make_driver_stack(*command_line, ql::kPanelProgramName);
   if (!made) {
-    say(made.error());
-    // On the offscreen platform nobody could see the box or press its OK: stderr says it all.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-      QMessageBox::critical(nullptr, QString::fromUtf8(ql::rt::kApplicationTitle),
-                            QString::fromStdString(made.error()));
-    }
+    ql::app::tell(made.error());
     return kDriverUnavailable;
   }
   const ql::launch::DriverStack& stack = *made;
@@ -71,8 +63,13 @@ int main(int argc, char* argv[]) {
   // The front end comes first so that it outlives the windows it draws.
   ql::rt::QtFrontEnd front_end;
   front_end.set_status_strip(driver_line, std::string(ql::app::kDriverLineDescription));
+  front_end.set_message_boxes(ql::app::program_message_boxes());
   ql::PanelAssembly assembly(front_end, front_end, driver);
-  ql::app::QuitOnSignal quit_on_signal([&assembly] { assembly.panel().main().Quit.user_click(); });
+  // A stop request answers an open message box first, as OK would, and quits once its handler
+  // has gone on: a start-up failure then ends with its own exit status, not the quit's 0.
+  ql::app::QuitOnSignal quit_on_signal([&front_end, &assembly] {
+    front_end.answer_boxes_then([&assembly] { assembly.panel().main().Quit.user_click(); });
+  });
   if (session_log) {
     session_log->on_failure([&assembly](const ql::session_log::WriteFailure& failure) {
       ql::app::show_in_error_display(assembly.panel().main(), failure);

@@ -125,6 +125,72 @@ TEST(ProgramRun, AFailedCloseIsSaidOnStderr) {
   EXPECT_EQ(lines_of(trace).back(), "QL60258_close() = 5");
 }
 
+// A start-up that fails (the driver does not initialise: 2; the configuration cannot be read: 3)
+// shows its error message box and ends with its own exit status, and the box's text is on
+// stderr too.
+struct StartUpFailure {
+  const char* name;
+  const char* fault;    // --sim-fail=
+  const char* routine;  // the failing call, in the trace
+  int exit_code;
+  int stop_signal;  // for the run on a platform where the box waits for an answer
+};
+
+std::string row_label(const StartUpFailure& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const StartUpFailure& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const StartUpFailure kStartUpFailures[] = {
+    {"initialisation", "QL60258_initial:5", "QL60258_initial", 2, SIGINT},
+    {"configuration read", "QL60258_config_read:5", "QL60258_config_read", 3, SIGTERM},
+};
+
+class FailedStartUp : public ::testing::TestWithParam<StartUpFailure> {};
+
+// Nobody can answer a box on the offscreen platform: none waits, the program goes on as after OK.
+TEST_P(FailedStartUp, EndsWithItsStatusWithoutWaitingOnTheOffscreenPlatform) {
+  const StartUpFailure& c = GetParam();
+  ProgramProcess program(kPanel, {"--simulate", QString("--sim-fail=") + c.fault});
+  ASSERT_TRUE(program.started());
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.finished()) << describe(ending);
+  EXPECT_EQ(ending.exit_code, c.exit_code) << describe(ending);
+  EXPECT_NE(ending.err.find("ql60258-panel: QL60258 Error   (Code# 5)\n"), std::string::npos)
+      << describe(ending);
+}
+
+// Where the box waits, a stop signal while it is open answers it: the start-up failure still ends
+// the program with its own status, never with the 0 of a regular quit.
+TEST_P(FailedStartUp, KeepsItsStatusWhenASignalComesWhileTheBoxIsOpen) {
+  const StartUpFailure& c = GetParam();
+  QTemporaryDir directory;
+  ASSERT_TRUE(directory.isValid());
+  const QString trace = directory.filePath("calls.txt");
+  ProgramProcess program(kPanel, {"--simulate", QString("--sim-fail=") + c.fault, "--trace", trace},
+                         QProcessEnvironment::systemEnvironment(), kGenerousBound, QString(),
+                         test::kMinimal);
+  ASSERT_TRUE(program.started());
+  // The failed call is in the trace as soon as it returns; the box opens right after it.
+  QElapsedTimer waiting;
+  waiting.start();
+  while (program.running() && calls_to(lines_of(trace), c.routine) == 0 &&
+         waiting.elapsed() < kGenerousBound.count()) {
+    QThread::msleep(10);
+  }
+  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
+
+  ASSERT_TRUE(program.signal(c.stop_signal));
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.finished()) << describe(ending);
+  EXPECT_EQ(ending.exit_code, c.exit_code) << describe(ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramRun, FailedStartUp, ::testing::ValuesIn(kStartUpFailures),
+                         test::RowLabel{});
+
 // What the panel runs on, written to stderr once as a line of its own at start-up (the main
 // window's status strip shows the same line).
 struct DriverLine {
