@@ -13,6 +13,7 @@
 #include "core/status.h"
 #include "driver/card_driver.h"
 #include "runtime/model/runtime.h"
+#include "windows/interrupt/irq_record.h"
 
 namespace ql {
 
@@ -49,6 +50,11 @@ class Panel {
   std::optional<Status32> close_status() const { return close_status_; }
   void set_close_status(Status32 status) { close_status_ = status; }
 
+  // What the panel has done to each card's interrupt, kept for the whole run (the Interrupt
+  // window's boxes start afresh when the window is re-created; the cards do not).
+  IrqRecord& irq_record() { return irq_record_; }
+  const IrqRecord& irq_record() const { return irq_record_; }
+
  private:
   rt::Runtime& runtime_;
   CardDriver& driver_;
@@ -57,6 +63,7 @@ class Panel {
   std::unique_ptr<FrmInterrupt> interrupt_;
   std::unique_ptr<TcSimple> timer_;
   std::optional<Status32> close_status_;
+  IrqRecord irq_record_;
 };
 
 }  // namespace ql

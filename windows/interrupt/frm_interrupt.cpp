@@ -154,13 +154,20 @@ void FrmInterrupt::Read_irq() {
 
 // ---- Mask and polarity boxes
 
+void FrmInterrupt::write_tc_mask() {
+  const CardNo c = card();
+  const auto mask = static_cast<std::int16_t>(tc1.value());
+  // Ignored, as designed; the panel's own record of the card still takes it into account.
+  panel_.irq_record().tc_mask_set(c, mask, panel_.driver().QL60258_IRQ_mask_set(c, kIrqTc, mask));
+}
+
 void FrmInterrupt::tc1_Click() {
-  panel_.driver().QL60258_IRQ_mask_set(card(), kIrqTc, static_cast<std::int16_t>(tc1.value()));
+  write_tc_mask();
   t_s1.set_value(kUnchecked);  // the next refresh shows the TC status again
 }
 
 void FrmInterrupt::dio_in_Click(int /*index*/) {
-  panel_.driver().QL60258_IRQ_mask_set(card(), kIrqTc, static_cast<std::int16_t>(tc1.value()));
+  write_tc_mask();
   // The whole mask goes to the card on every click, not just the bit that changed.
   report(panel_.driver().QL60258_IRQ_mask_set(card(), kIrqDio, composed_value(dio_in)));
 }
@@ -181,18 +188,25 @@ void FrmInterrupt::in_status_KeyPress(int /*index*/, int& key_code) {
 
 void FrmInterrupt::enable_irq_Click() {
   CardDriver& driver = panel_.driver();
+  IrqRecord& record = panel_.irq_record();
   const int wanted = enable_irq.value();
   if (wanted == kChecked && link_status.value() == kUnchecked) {
-    report(driver.QL60258_IRQ_process_link(card(), &irq_service));
+    const CardNo c = card();
+    report(driver.QL60258_IRQ_process_link(c, &irq_service));
+    record.linked(c);
     if (std::int32_t* cell = link_cell()) {
-      report(driver.QL60258_IRQ_enable(card(), cell));
+      report(driver.QL60258_IRQ_enable(c, cell));
+      record.enabled(c);
     } else {
       report(kNoLinkCellStatus);
     }
     link_status.set_value(kChecked);  // whatever the calls returned
   } else if (wanted == kUnchecked) {
     // Made also when nothing is linked.
-    report(driver.QL60258_IRQ_disable(card()));
+    const CardNo c = card();
+    const Status32 result = driver.QL60258_IRQ_disable(c);
+    record.disabled(c, result);
+    report(result);
     link_status.set_value(kUnchecked);
   }
   // Checked while already linked (or a grayed box): nothing to do.

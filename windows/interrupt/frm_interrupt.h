@@ -95,6 +95,9 @@ class FrmInterrupt : public rt::Window {
   void in_status_KeyPress(int index, int& key_code);
 
   CardNo card() const;
+  // Writes tc1 to the current card as its TC interrupt mask (the status is ignored) and notes it
+  // in the panel's IrqRecord.
+  void write_tc_mask();
   // The current card's irq_link_cell slot, chosen by the whole selector text read as one number;
   // nullptr when the text names no slot of the current card.
   std::int32_t* link_cell() const;
