@@ -525,6 +525,27 @@ TEST_P(InterruptNotYetServiced, IsLeftToTheServiceRoutineAndCounted) {
   EXPECT_EQ(c.counter_label(h).caption_now(), c.counted);
 }
 
+// The card stays linked when the window is closed; the window created afresh shows link_status
+// unchecked, and its Read_irq and refresh still leave the card's status words alone.
+TEST_P(InterruptNotYetServiced, IsLeftToTheServiceRoutineAfterTheWindowIsCreatedAfresh) {
+  const LateService& c = GetParam();
+  PanelHarness h({0, 1});
+  start(h);
+  c.switch_on(h);
+  h.interrupt().user_close();
+  static_cast<void>(h.interrupt().tc1.value());
+  ASSERT_EQ(h.interrupt().link_status.value_now(), 0);
+  irq_calls(h);
+
+  pass_undelivered(h, c.latched_within_ms + 200);
+  EXPECT_THAT(h.take_calls("QL60258_IRQ_status_read"), IsEmpty());
+  h.sim.deliver_interrupts();
+  h.advance(200);
+
+  EXPECT_EQ(c.counter(h).load(), 1);
+  EXPECT_EQ(c.counter_label(h).caption_now(), c.counted);
+}
+
 INSTANTIATE_TEST_SUITE_P(InterruptRefresh, InterruptNotYetServiced,
                          ::testing::ValuesIn(kLateServices), test::RowLabel{});
 
@@ -949,15 +970,15 @@ TEST(InterruptLifecycle, TheCloseBoxDestroysAndTheNextTouchLoadsAfresh) {
   EXPECT_FALSE(w.visible());
   EXPECT_EQ(w.enable_irq.value_now(), 0);
   EXPECT_EQ(w.link_status.value_now(), 0);
-  // Read_irq ran again, on boxes back at their layout state, so only set bits write.
+  // Read_irq ran again, on boxes back at their layout state, so only set bits write. The card
+  // is still linked and enabled, so its status words are left to the service routine.
   EXPECT_THAT(
       irq_calls(h),
-      ElementsAre(
-          call("QL60258_IRQ_mask_read", "1, 0, &3"), call("QL60258_IRQ_mask_read", "1, 1, &0"),
-          call("QL60258_IRQ_status_read", "1, 0, &0"), call("QL60258_IRQ_status_read", "1, 1, &0"),
-          call("QL60258_IRQ_mask_set", "1, 1, 0"), call("QL60258_IRQ_mask_set", "1, 0, 1"),
-          call("QL60258_IRQ_mask_set", "1, 1, 0"), call("QL60258_IRQ_mask_set", "1, 0, 3"),
-          call("QL60258_IRQ_polarity_read", "1, &0")));
+      ElementsAre(call("QL60258_IRQ_mask_read", "1, 0, &3"),
+                  call("QL60258_IRQ_mask_read", "1, 1, &0"),
+                  call("QL60258_IRQ_mask_set", "1, 1, 0"), call("QL60258_IRQ_mask_set", "1, 0, 1"),
+                  call("QL60258_IRQ_mask_set", "1, 1, 0"), call("QL60258_IRQ_mask_set", "1, 0, 3"),
+                  call("QL60258_IRQ_polarity_read", "1, &0")));
   EXPECT_EQ(pattern(w.dio_in), 3);
 }
 

@@ -74,6 +74,10 @@ std::int32_t* FrmInterrupt::link_cell() const {
   return &panel_.global().irq_link_cell[*slot];
 }
 
+bool FrmInterrupt::left_to_service_routine() {
+  return link_status.value() != kUnchecked || panel_.irq_record().serviced(card());
+}
+
 void FrmInterrupt::report(Status32 result) {
   const StatusCode status = to_status(result);
   panel_.global().last_status.store(status);
@@ -130,7 +134,7 @@ void FrmInterrupt::Read_irq() {
   // would clear the words it has yet to see).
   std::int16_t dio_cell = 0;
   std::int16_t tc_cell = 0;
-  if (link_status.value() == kUnchecked) {
+  if (!left_to_service_routine()) {
     poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
     poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
   }
@@ -225,7 +229,7 @@ void FrmInterrupt::Timer1_Timer() {
   // while the current card is linked, as Read_irq does: reading them here would take (and clear)
   // an interrupt the card has latched but the driver's thread has not serviced yet, whose count
   // would then be lost.
-  if (!seen && link_status.value() == kUnchecked) {
+  if (!seen && !left_to_service_routine()) {
     poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
     poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
   }
