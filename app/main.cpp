@@ -9,6 +9,7 @@
 #include "app/driver_status_line.h"
 #include "app/quit_on_signal.h"
 #include "app/session_log_setup.h"
+#include "app/trace_setup.h"
 #include "app/user_message.h"
 #include "base/program_name.h"
 #include "launch/driver_stack.h"
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
   ql::app::QuitOnSignal quit_on_signal([&front_end, &assembly] {
     front_end.answer_boxes_then([&assembly] { assembly.panel().main().Quit.user_click(); });
   });
+  if (stack.tracing) ql::app::report_trace_failures(*stack.tracing, assembly.panel().main());
   if (session_log) {
     session_log->on_failure([&assembly](const ql::session_log::WriteFailure& failure) {
       ql::app::show_in_error_display(assembly.panel().main(), failure);
@@ -87,6 +89,12 @@ int main(int argc, char* argv[]) {
         ": the driver may not have closed (its interrupts may still be on)");
   }
   if (session_log) session_log->end(exit_code);
+  if (stack.tracing) {
+    // A line that failed after the last call on this thread: said on stderr only, the windows
+    // are gone.
+    stack.tracing->on_failure([](const ql::TraceFailure& failure) { say(failure.message); });
+    stack.tracing->report_failure();
+  }
 
   // Everything the interrupt routine uses (the session log, the trace, the driver) goes away after
   // the link has ended: no call of the routine is inside the driver any more, none starts.

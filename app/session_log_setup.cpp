@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <system_error>
 
+#include "app/error_display.h"
 #include "app/user_message.h"
 #include "base/program_name.h"
 #include "runtime/model/runtime.h"
@@ -58,8 +59,7 @@ std::unique_ptr<session_log::SessionLog> open_session_log(const Options& options
 }
 
 void show_in_error_display(FrmMain& main, const session_log::WriteFailure& failure) {
-  main.Timer2.set_enabled(false);
-  main.error.set_caption("Session log stopped: " + failure.reason);
+  show_until_next_report(main, "Session log stopped: " + failure.reason);
 }
 
 FolderOpener desktop_opener() {

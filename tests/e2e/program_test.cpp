@@ -125,6 +125,31 @@ TEST(ProgramRun, AFailedCloseIsSaidOnStderr) {
   EXPECT_EQ(lines_of(trace).back(), "QL60258_close() = 5");
 }
 
+// A trace file on a full disk: the first line that does not reach it is said once on stderr, and
+// the panel runs on untraced until it is stopped the regular way.
+TEST(ProgramRun, ATraceFileThatCannotBeWrittenIsSaidOnceAndThePanelRunsOn) {
+  if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ProgramProcess program(kPanel, {"--simulate", "--trace", "/dev/full"});
+  ASSERT_TRUE(program.started());
+  const std::string said =
+      "ql60258-panel: cannot write the trace file \"/dev/full\": No space left on device; the "
+      "panel runs on without a trace\n";
+  ASSERT_TRUE(program.wait_for_error_output(said)) << program.error_output();
+  QThread::msleep(500);  // the monitor goes on calling the driver meanwhile
+  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
+
+  ASSERT_TRUE(program.signal(SIGTERM));
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.finished()) << describe(ending);
+  EXPECT_EQ(ending.exit_code, 0) << describe(ending);
+  std::size_t times = 0;
+  for (std::size_t at = ending.err.find(said); at != std::string::npos;
+       at = ending.err.find(said, at + 1)) {
+    ++times;
+  }
+  EXPECT_EQ(times, 1u) << ending.err;
+}
+
 // A start-up that fails (the driver does not initialise: 2; the configuration cannot be read: 3)
 // shows its error message box and ends with its own exit status, and the box's text is on
 // stderr too.
