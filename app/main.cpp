@@ -29,10 +29,7 @@ using ql::app::say;
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(ql::kPanelProgramName));
-  QApplication::setApplicationVersion(QL_PANEL_VERSION);
-
+  // Parsed before the GUI starts: help, version and usage errors need no display.
   const ql::app::ParsedCommandLine command_line =
       ql::app::parse_command_line(ql::app::arguments_keeping_bytes(argc, argv));
   if (!command_line) {
@@ -40,6 +37,10 @@ int main(int argc, char* argv[]) {
     std::fputs(early.text.c_str(), early.exit_code == 0 ? stdout : stderr);
     return early.exit_code;
   }
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(ql::kPanelProgramName));
+  QApplication::setApplicationVersion(QL_PANEL_VERSION);
 
   ql::Result<ql::launch::DriverStack> made =
       ql::launch::make_driver_stack(*command_line, ql::kPanelProgramName);

@@ -252,6 +252,18 @@ const DriverLine kDriverLines[] = {
      {},
      {},
      "Simulated cards: 3, 7 (no hardware is driven)"},
+    // Not what the panel runs on, but said at start-up all the same, by the library itself: the
+    // cards it hosts instead of a list it cannot read.
+    {"library with a card list it cannot read",
+     {"--driver", kSimulatedLibrary.absoluteFilePath()},
+     [] {
+       QProcessEnvironment environment;
+       environment.insert("QL60258_SIM_CARDS", "1;2");
+       return environment;
+     }(),
+     {},
+     "simulated QL60258 driver: QL60258_SIM_CARDS='1;2' is not a list of card numbers from 0 to "
+     "47 such as 0,1; simulating cards 0 and 1"},
     {"library by relative path",
      {"--driver", kSimulatedLibrary.dir().dirName() + "/../" + kSimulatedLibrary.dir().dirName() +
                       "/" + kSimulatedLibrary.fileName()},
@@ -322,6 +334,8 @@ const PrintingCommandLine kPrintingCommandLines[] = {
     {{"--simulate", "--driver", "lib.so"}, false, "cannot be used together"},
     {{"--sim-fail=QL60258_close:1"}, false, "add --simulate"},
     {{"stray"}, false, "unexpected argument 'stray'"},
+    {{"--simulate="}, false, "--simulate= needs at least one card number"},
+    {{"-platform", "offscreen", "--version"}, true, "ql60258-panel " QL_PANEL_VERSION},
 };
 
 class CommandLineThatPrints : public ::testing::TestWithParam<PrintingCommandLine> {};
@@ -341,6 +355,23 @@ TEST_P(CommandLineThatPrints, PrintsAndEnds) {
     EXPECT_NE(ending.err.find(c.mentions), std::string::npos) << describe(ending);
     EXPECT_EQ(ending.out, "") << describe(ending);
   }
+}
+
+// Without a display the GUI cannot start; the command line is read before it would.
+TEST_P(CommandLineThatPrints, PrintsAndEndsWithoutADisplay) {
+  const PrintingCommandLine& c = GetParam();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  ProgramProcess program(kPanel, c.arguments, environment, kGenerousBound, QString(),
+                         QStringLiteral("xcb"));
+  ASSERT_TRUE(program.started());
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.ended_by_itself) << "killed after " << kGenerousBound.count() << " ms";
+  ASSERT_TRUE(ending.normal_exit) << describe(ending);
+  EXPECT_EQ(ending.exit_code == 0, c.success) << describe(ending);
+  EXPECT_NE((c.success ? ending.out : ending.err).find(c.mentions), std::string::npos)
+      << describe(ending);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramRun, CommandLineThatPrints,
