@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
+#include <QStringView>
+#include <string>
 
 #include "base/program_name.h"
 #include "base/utf8.h"
@@ -18,6 +20,79 @@ Failure<EarlyExit> usage_error(const std::string& message, const QCommandLinePar
   return Failure{
       EarlyExit{diagnostic(kPanelProgramName, message) + "\n\n" + parser.helpText().toStdString(),
                 kUsageError}};
+}
+
+// The options the GUI toolkit reads from the command line itself (QGuiApplication's and
+// QApplication's), in their one- and two-dash forms. The command line is parsed before the toolkit
+// starts, so that help, version and usage errors need no display; these are left to the toolkit.
+struct ToolkitOption {
+  const char* name;
+  bool takes_value;  // as the next argument, or after '='
+};
+
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},
+    {"qwindowtitle", true},    {"session", true},
+    {"display", true},         {"geometry", true},
+    {"style", true},           {"stylesheet", true},
+    {"qmljsdebugger", true},   {"reverse", false},
+    {"widgetcount", false},    {"nograb", false},
+    {"dograb", false},
+};
+
+// This program's options whose value may come as the next argument: that argument is theirs,
+// whatever it looks like.
+bool takes_next_argument(const QString& argument) {
+  for (const char* option : {"--driver", "--trace", "--log", "--sim-fail", "--sim-defect"}) {
+    if (argument == QLatin1String(option)) return true;
+  }
+  return false;
+}
+
+// The toolkit option `argument` names, if any ("-platform", "--style=fusion").
+const ToolkitOption* toolkit_option(const QString& argument) {
+  QStringView name(argument);
+  if (name.startsWith(QLatin1String("--"))) {
+    name = name.mid(2);
+  } else if (name.startsWith(QLatin1Char('-'))) {
+    name = name.mid(1);
+  } else {
+    return nullptr;
+  }
+  const qsizetype equals = name.indexOf(QLatin1Char('='));
+  const bool with_value = equals >= 0;
+  if (with_value) name = name.left(equals);
+  for (const ToolkitOption& option : kToolkitOptions) {
+    if (name == QLatin1String(option.name) && (!with_value || option.takes_value)) return &option;
+  }
+  return nullptr;
+}
+
+// `arguments` (the program name first) without the toolkit's options and their values. Nothing
+// after "--" is touched.
+QStringList without_toolkit_options(const QStringList& arguments) {
+  QStringList kept = arguments.mid(0, 1);
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) {
+      kept << arguments.mid(i);
+      break;
+    }
+    if (takes_next_argument(argument)) {
+      kept << arguments.mid(i, 2);
+      ++i;
+      continue;
+    }
+    const ToolkitOption* option = toolkit_option(argument);
+    if (option == nullptr) {
+      kept << argument;
+    } else if (option->takes_value && !argument.contains(QLatin1Char('='))) {
+      ++i;  // its value goes with it
+    }
+  }
+  return kept;
 }
 
 }  // namespace
@@ -56,7 +131,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
                      defect_option, trace_option, log_option});
 
   // --simulate takes its list optionally: a bare --simulate means the default cards.
-  QStringList normalised = arguments;
+  QStringList normalised = without_toolkit_options(arguments);
   for (QString& argument : normalised) {
     if (argument == QLatin1String("--simulate")) argument = "--simulate=" + kDefaultCards;
   }
@@ -87,6 +162,13 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     auto cards =
         launch::parse_simulated_cards(parser.values(simulate_option).constLast().toStdString());
     if (!cards) return usage_error(cards.error(), parser);
+    // A panel without a card has nothing to test; an empty list is a slip, not a wish.
+    if (cards->empty()) {
+      return usage_error("--simulate= needs at least one card number from 0 to " +
+                             std::to_string(kHighestCardNo) + " (--simulate alone gives cards " +
+                             launch::kDefaultSimulatedCards + ")",
+                         parser);
+    }
     options.simulated_cards = std::move(cards).value();
   }
   for (const QString& value : parser.values(fail_option)) {

@@ -34,7 +34,10 @@ struct Options : launch::DriverOptions {
 using ParsedCommandLine = Result<Options, EarlyExit>;
 
 // `arguments` includes the program name, as QCoreApplication::arguments() gives it, or as
-// arguments_keeping_bytes() makes it.
+// arguments_keeping_bytes() makes it. Needs no application object: the program parses before it
+// starts the GUI, so that help, version and usage errors work without a display. The GUI
+// toolkit's own options (-platform NAME, -style=NAME, -reverse, ...) are passed over and left to
+// the toolkit. `--simulate=` with an empty list is a usage error.
 ParsedCommandLine parse_command_line(const QStringList& arguments);
 
 // The arguments as Qt decodes them (UTF-8), except that a byte that is not part of UTF-8 is kept as

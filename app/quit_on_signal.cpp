@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 
 namespace ql::app {
@@ -13,12 +14,29 @@ namespace {
 // event loop reads it.
 int signal_pipe[2] = {-1, -1};
 
-extern "C" void on_quit_signal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const auto written = ::write(signal_pipe[1], &byte, 1);
+// Set by the first stop signal; never lowered, as the regular end it starts may hang.
+volatile std::sig_atomic_t stop_requested = 0;
+
+extern "C" void on_quit_signal(int number) {
+  if (stop_requested != 0) {
+    // The second request: the default action ends the process at once (and the parent sees
+    // which signal ended it).
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+    return;
+  }
+  stop_requested = 1;
+  send_wake_byte(signal_pipe[1]);
 }
 
 }  // namespace
+
+void send_wake_byte(int fd) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
+  errno = saved;
+}
 
 QuitOnSignal::QuitOnSignal(std::function<void()> quit) : quit_(std::move(quit)) {
   if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;

@@ -2,13 +2,12 @@
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QWidget>
-#include <cstdio>
 #include <system_error>
 
+#include "app/error_display.h"
+#include "app/user_message.h"
 #include "base/program_name.h"
 #include "runtime/model/runtime.h"
 
@@ -17,14 +16,6 @@ namespace ql::app {
 namespace {
 
 constexpr const char* kOpenLogFolder = "Open log folder";
-
-// A message box on the screen, where there is one: on the offscreen platform nobody could see it
-// or press its OK.
-void tell_on_screen(const std::string& text) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-  QMessageBox::critical(nullptr, QString::fromUtf8(rt::kApplicationTitle),
-                        QString::fromStdString(text));
-}
 
 std::filesystem::path folder_of(const std::filesystem::path& file) {
   std::error_code ignored;
@@ -63,15 +54,12 @@ std::unique_ptr<session_log::SessionLog> open_session_log(const Options& options
                                      driver_description(options)};
   auto opened = session_log::SessionLog::open(*options.log_file, driver, start, clock);
   if (opened) return std::move(opened).value();
-  const std::string text = opened.error().message + "; the panel runs without a session log";
-  std::fprintf(stderr, "%s\n", diagnostic(kPanelProgramName, text).c_str());
-  tell_on_screen(text);
+  tell(opened.error().message + "; the panel runs without a session log");
   return nullptr;
 }
 
 void show_in_error_display(FrmMain& main, const session_log::WriteFailure& failure) {
-  main.Timer2.set_enabled(false);
-  main.error.set_caption("Session log stopped: " + failure.reason);
+  show_until_next_report(main, "Session log stopped: " + failure.reason);
 }
 
 FolderOpener desktop_opener() {

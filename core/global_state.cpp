@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/scope_exit.h"
 #include "core/status.h"
 
 namespace ql {
@@ -59,6 +60,10 @@ std::int32_t irq_service(std::int32_t argument) {
   g.irq_seen.store(1);
   const auto card_number = static_cast<std::uint32_t>(argument) & 0xFFU;
   const auto card = static_cast<CardNo>(card_number);
+  // Counted before the driver is looked up, both sequentially consistent: a link that ends
+  // (clears the driver, then waits for the count) either sees this call or is seen by it.
+  g.irq_calls_under_way.fetch_add(1);
+  const ScopeExit left([&g] { g.irq_calls_under_way.fetch_sub(1); });
   CardDriver* const driver = g.driver.load();
   if (driver == nullptr) return 0;
 

@@ -40,12 +40,16 @@ struct Global {
   // The driver irq_service reads the status words from; set and cleared by a DriverLink
   // (driver_link.h), never by hand.
   std::atomic<CardDriver*> driver{nullptr};
+  // Calls of irq_service under way: each counts itself before it looks at `driver`, so the end of
+  // a link can wait until none of them is still inside the driver. Never reset.
+  std::atomic<std::int32_t> irq_calls_under_way{0};
 };
 
 // The one instance: irq_service is a plain function handed to the driver and reaches it here.
 Global& global();
 
-// Puts every cell back to zero and forgets the driver (a DriverLink starts from here).
+// Puts every cell back to zero and forgets the driver (a DriverLink starts from here). The count of
+// calls under way is left alone: it belongs to the calls.
 void reset(Global& g);
 
 // The table slot of a card number, or empty when the tables hold no slot for it.
@@ -64,7 +68,7 @@ void increment_saturating(std::atomic<std::int32_t>& counter);
 // status words into its slots (statuses stored in last_status only), and counts the interrupt:
 // the DIO counter when the DIO word is not 0, else the TC counter when the TC word is not 0.
 // A card number without a slot is acknowledged (both words read into scratch cells) but counted
-// nowhere. Returns 0.
+// nowhere. Without a linked driver it reads nothing. Returns 0.
 std::int32_t irq_service(std::int32_t argument);
 
 }  // namespace ql

@@ -1,5 +1,6 @@
 #include "driver/call_trace.h"
 
+#include <optional>
 #include <string>
 
 #include "driver/routine_index.h"
@@ -68,7 +69,16 @@ Status32 TracingDriver::forward(Status32 (CardDriver::*routine)(Args...),
   const Status32 status = (inner_->*routine)(args...);
   const bool from_other_thread = std::this_thread::get_id() != owner_thread_;
   sink_->write_line(trace_line(from_other_thread, kRoutineNames[Index], status, args...));
+  if (!from_other_thread) report_failure();
   return status;
+}
+
+void TracingDriver::report_failure() {
+  if (reported_) return;
+  const std::optional<TraceFailure> failure = sink_->failure();
+  if (!failure) return;
+  reported_ = true;
+  if (report_) report_(*failure);
 }
 
 Status32 TracingDriver::QL60258_initial() {

@@ -9,12 +9,19 @@
 //
 // The line is written after the call returns, so a call that the driver makes back into the
 // program (the interrupt routine) appears before the call that caused it.
+//
+// When the sink stops (a write failed, TraceSink::failure), the handler given to on_failure() is
+// run once, on the thread that built the TracingDriver: right after the call whose line failed,
+// or, when that was a call from another thread, after the next call made on that thread. The
+// calls themselves go on as before.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #include "driver/card_driver.h"
 #include "driver/trace_line.h"
@@ -31,6 +38,12 @@ class TracingDriver final : public CardDriver {
   TracingDriver(std::unique_ptr<CardDriver> inner, std::shared_ptr<TraceSink> sink);
 
   CardDriver& inner() { return *inner_; }
+
+  // The handler for a stopped sink; it may touch what belongs to the building thread (windows).
+  void on_failure(std::function<void(const TraceFailure&)> report) { report_ = std::move(report); }
+  // Runs the handler now if the sink has stopped and it has not run yet. Only on the building
+  // thread (the program calls it once more at its end, for a failure after the last call).
+  void report_failure();
 
   Status32 QL60258_initial() override;
   Status32 QL60258_close() override;
@@ -70,6 +83,8 @@ class TracingDriver final : public CardDriver {
   CardDriver* inner_;
   TraceSink* sink_;
   std::thread::id owner_thread_;
+  std::function<void(const TraceFailure&)> report_;
+  bool reported_ = false;  // only touched on the owner thread
 };
 
 }  // namespace ql

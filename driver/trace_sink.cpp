@@ -17,14 +17,30 @@ Result<std::unique_ptr<FileTraceSink>> FileTraceSink::open(const std::filesystem
     return Failure{"cannot open the trace file \"" + path.string() +
                    "\" for writing: " + std::strerror(error)};
   }
-  return std::unique_ptr<FileTraceSink>(new FileTraceSink(file));
+  return std::unique_ptr<FileTraceSink>(new FileTraceSink(file, path));
 }
 
 void FileTraceSink::write_line(std::string_view line) {
   const std::lock_guard lock(mutex_);
-  std::fwrite(line.data(), 1, line.size(), file_.get());
-  std::fputc('\n', file_.get());
-  std::fflush(file_.get());
+  if (failure_) return;
+  std::FILE* file = file_.get();
+  errno = 0;
+  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
+                       std::fputc('\n', file) != EOF && std::fflush(file) == 0;
+  if (written) return;
+  // The system's reason, or a plain one when the library did not say (a short write without
+  // an error number).
+  const int error = errno;
+  const std::string reason = error != 0 ? std::strerror(error) : "the write was cut short";
+  failure_ =
+      TraceFailure{"cannot write the trace file \"" + path_.string() + "\": " + reason, reason};
+  failed_.store(true, std::memory_order_release);
+}
+
+std::optional<TraceFailure> FileTraceSink::failure() const {
+  if (!failed_.load(std::memory_order_acquire)) return std::nullopt;
+  const std::lock_guard lock(mutex_);
+  return failure_;
 }
 
 void MemoryTraceSink::write_line(std::string_view line) {

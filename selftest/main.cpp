@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ int main(int argc, char* argv[]) {
   if (!summary) return could_not_start(summary.error(), junit);
 
   console.summary(*summary);
+  // The verdict stands, but whoever reads the trace must know it is cut short.
+  if (stack->trace_sink) {
+    if (const std::optional<ql::TraceFailure> failure = stack->trace_sink->failure()) {
+      const std::string message = failure->message + "; the trace stops there";
+      std::fprintf(stderr, "%s\n", ql::diagnostic(ql::kSelftestProgramName, message).c_str());
+    }
+  }
   int exit_code = summary->all_passed() ? kAllPassed : kSomeFailed;
   if (junit != nullptr) {
     const std::string xml = junit_xml(*summary);

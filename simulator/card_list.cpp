@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "simulator/simulated_cards.h"
 
@@ -42,13 +45,21 @@ std::optional<std::vector<CardNo>> parse_card_list(std::string_view text) {
   }
 }
 
+HostedCards hosted_cards(const char* list) {
+  if (list == nullptr) return {{0, 1}, ""};
+  if (auto cards = parse_card_list(list)) return {*cards, ""};
+  return {{0, 1},
+          std::string("simulated QL60258 driver: ") + kCardListVariable + "='" + list +
+              "' is not a list of card numbers from 0 to " + std::to_string(kHighestCardNo) +
+              " such as 0,1; simulating cards 0 and 1"};
+}
+
 std::vector<CardNo> card_numbers_from_environment() {
   // Read once at start-up, before any thread of the library exists.
-  const char* text = std::getenv(kCardListVariable);  // NOLINT(concurrency-mt-unsafe)
-  if (text != nullptr) {
-    if (auto cards = parse_card_list(text)) return *cards;
-  }
-  return {0, 1};
+  HostedCards hosted =
+      hosted_cards(std::getenv(kCardListVariable));  // NOLINT(concurrency-mt-unsafe)
+  if (!hosted.complaint.empty()) std::fprintf(stderr, "%s\n", hosted.complaint.c_str());
+  return std::move(hosted.cards);
 }
 
 }  // namespace ql::sim

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,17 @@ std::optional<std::vector<CardNo>> parse_card_list(std::string_view text);
 // The name of the environment variable read by the shared library: QL60258_SIM_CARDS.
 inline constexpr const char* kCardListVariable = "QL60258_SIM_CARDS";
 
-// The card numbers from QL60258_SIM_CARDS when it is set and parses, else cards 0 and 1.
+// The cards to host for a value of QL60258_SIM_CARDS (null when it is not set): its cards when it
+// parses, else cards 0 and 1, with a line that says why the value was not taken ("" when it was,
+// or when there is none).
+struct HostedCards {
+  std::vector<CardNo> cards;
+  std::string complaint;
+};
+HostedCards hosted_cards(const char* list);
+
+// hosted_cards() of QL60258_SIM_CARDS; a complaint is written to stderr, so that a mistyped list
+// is not silently replaced by cards 0 and 1.
 std::vector<CardNo> card_numbers_from_environment();
 
 }  // namespace ql::sim

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/global_state.h"
 #include "core/selected_card.h"
 #include "core/status.h"
 #include "driver/card_driver.h"
 #include "runtime/model/runtime.h"
+#include "windows/interrupt/irq_record.h"
 
 namespace ql {
 
@@ -42,6 +44,17 @@ class Panel {
   // Interrupt windows address every driver call and table access through it).
   SelectedCard selected() const;
 
+  // What QL60258_close returned when the quit sequence closed the driver; empty until then. The
+  // design ignores it; the program says on stderr when it failed (the driver may still be
+  // calling the interrupt routine).
+  std::optional<Status32> close_status() const { return close_status_; }
+  void set_close_status(Status32 status) { close_status_ = status; }
+
+  // What the panel has done to each card's interrupt, kept for the whole run (the Interrupt
+  // window's boxes start afresh when the window is re-created; the cards do not).
+  IrqRecord& irq_record() { return irq_record_; }
+  const IrqRecord& irq_record() const { return irq_record_; }
+
  private:
   rt::Runtime& runtime_;
   CardDriver& driver_;
@@ -49,6 +62,8 @@ class Panel {
   std::unique_ptr<FrmMain> main_;
   std::unique_ptr<FrmInterrupt> interrupt_;
   std::unique_ptr<TcSimple> timer_;
+  std::optional<Status32> close_status_;
+  IrqRecord irq_record_;
 };
 
 }  // namespace ql

@@ -7,11 +7,14 @@
 // timers (Qt's, or the test back end's virtual clock) run the windows, and the driver's cards keep
 // their own time (real time, or a test's manual clock). Both must outlive the assembly. The parts
 // are made in the order above and go away in reverse: the windows and their timers first, then
-// the link, then the runtime.
+// the link (whose end waits for any interrupt routine call still inside the driver), then the
+// runtime. The driver and every decorator in front of it must therefore outlive the assembly.
 //
 // Something every panel gets (another observer of the windows, say) is wired here; what reaches
 // the driver is decided by the driver the caller hands in (app/driver_stack.h for the program).
 #pragma once
+
+#include <chrono>
 
 #include "core/driver_link.h"
 #include "core/global_state.h"
@@ -31,6 +34,10 @@ class PanelAssembly {
   // Runs the start-up (creates and shows the main window). False when start-up ended the program;
   // runtime().exit_code() then says how.
   bool start() { return panel_.start(); }
+
+  // Ends the driver link before the assembly goes away (DriverLink::unlink): true once no
+  // interrupt routine call is inside the driver any more, false when one still is after `bound`.
+  bool unlink_driver(std::chrono::milliseconds bound = kUnlinkBound) { return link_.unlink(bound); }
 
   rt::Runtime& runtime() { return runtime_; }
   Panel& panel() { return panel_; }

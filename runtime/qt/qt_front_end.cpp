@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "base/scope_exit.h"
 #include "runtime/qt/window_view.h"
 
 namespace ql::rt {
@@ -54,10 +55,29 @@ void QtFrontEnd::disarm(Timer& timer) {
 }
 
 void QtFrontEnd::show_message(std::string_view caption, std::string_view prompt) {
+  if (message_boxes_.echo) message_boxes_.echo(prompt);
+  if (!message_boxes_.shown) return;
   QMessageBox box(QMessageBox::NoIcon, from_view(caption), from_view(prompt), QMessageBox::Ok);
   box.setObjectName("message_box");
   box.setWindowModality(Qt::ApplicationModal);
+  open_boxes_.emplace_back(&box);
+  const ScopeExit closed([this] { open_boxes_.pop_back(); });
   box.exec();
+}
+
+void QtFrontEnd::answer_boxes_then(std::function<void()> then) {
+  for (QPointer<QMessageBox>& box : open_boxes_) {
+    if (box) box->done(QMessageBox::Ok);
+  }
+  // Posted: the answered box's loop returns first, and its handler goes on. While a box is still
+  // open (the handler has opened another one) it is answered in turn.
+  QTimer::singleShot(0, &posted_, [this, then = std::move(then)]() mutable {
+    if (runtime_ != nullptr && runtime_->message_box_open()) {
+      answer_boxes_then(std::move(then));
+    } else if (then) {
+      then();
+    }
+  });
 }
 
 void QtFrontEnd::window_created(Window& window) {

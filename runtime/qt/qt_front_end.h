@@ -16,8 +16,10 @@
 //   return app.exec();  // returns the exit code given to Runtime::end
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,7 @@
 #include "runtime/qt/window_view.h"
 
 class QAction;
+class QMessageBox;
 class QTimer;
 
 namespace ql::rt {
@@ -52,8 +55,25 @@ class QtFrontEnd : public TimerHost, public MessageHost, public ModelObserver {
   void arm(Timer& timer, int interval_ms) override;
   void disarm(Timer& timer) override;
 
-  // MessageHost: an application-modal QMessageBox with one OK button.
+  // MessageHost: an application-modal QMessageBox with one OK button, as message_boxes() says.
   void show_message(std::string_view caption, std::string_view prompt) override;
+
+  // What the message box does besides showing its prompt.
+  struct MessageBoxes {
+    // Given every prompt, whether a box is shown or not (the program writes it to stderr).
+    std::function<void(std::string_view prompt)> echo;
+    // False where nobody can answer a box (the offscreen platform, an unattended run): no box is
+    // shown, the prompt goes to `echo` only, and the program goes on as if OK had been pressed.
+    bool shown = true;
+  };
+  void set_message_boxes(MessageBoxes boxes) { message_boxes_ = std::move(boxes); }
+
+  // Answers every message box that is open as its OK button would, and runs `then` from the
+  // event loop once no box of the model is open any more: right after the handler that opened
+  // the box has gone on to its end, or has ended the program with a status of its own. A box the
+  // handler opens meanwhile is answered too. So a stop request (SIGTERM) never ends a program
+  // while a handler waits for OK, and a start-up failure keeps its exit status.
+  void answer_boxes_then(std::function<void()> then);
 
   // ModelObserver.
   void window_created(Window& window) override;
@@ -94,6 +114,9 @@ class QtFrontEnd : public TimerHost, public MessageHost, public ModelObserver {
   std::unordered_map<const Timer*, std::unique_ptr<QTimer>> timers_;
   // Widgets of destroyed windows that Qt has not deleted yet.
   std::vector<QPointer<QWidget>> released_;
+  MessageBoxes message_boxes_;
+  std::vector<QPointer<QMessageBox>> open_boxes_;  // innermost last
+  QObject posted_;  // what answer_boxes_then() posts goes away with the front end
   bool ended_ = false;
   int exit_code_ = 0;
 };

@@ -47,7 +47,6 @@ TEST(CommandLine, ChoosesTheDriverCardsFaultsAndTrace) {
       {{"--simulate=2,5"}, true, std::nullopt, {2, 5}, {}, std::nullopt},
       {{"--simulate=5,2,5"}, true, std::nullopt, {2, 5}, {}, std::nullopt},
       {{"--simulate=0,47"}, true, std::nullopt, {0, 47}, {}, std::nullopt},
-      {{"--simulate="}, true, std::nullopt, {}, {}, std::nullopt},
       {{"--simulate", "--sim-fail=QL60258_config_set:5"},
        true,
        std::nullopt,
@@ -62,6 +61,17 @@ TEST(CommandLine, ChoosesTheDriverCardsFaultsAndTrace) {
        std::nullopt},
       {{"--trace", "calls.txt"}, false, std::nullopt, {}, {}, "calls.txt"},
       {{"--simulate", "--trace=/tmp/t.txt"}, true, std::nullopt, {0, 1}, {}, "/tmp/t.txt"},
+      // The GUI toolkit's own options are left to it, in either form, with their values.
+      {{"-platform", "offscreen", "--simulate=3"}, true, std::nullopt, {3}, {}, std::nullopt},
+      {{"--simulate", "--style=fusion", "-reverse", "-qwindowtitle", "x y"},
+       true,
+       std::nullopt,
+       {0, 1},
+       {},
+       std::nullopt},
+      {{"--platform", "xcb", "--trace", "t.txt"}, false, std::nullopt, {}, {}, "t.txt"},
+      // ... but not where the argument is the value of an option of the program's own.
+      {{"--trace", "-style", "--simulate"}, true, std::nullopt, {0, 1}, {}, "-style"},
   };
   for (const RunCase& c : cases) {
     const QStringList arguments = program_with(c.arguments);
@@ -106,6 +116,12 @@ TEST(CommandLine, PrintsHelpVersionOrAUsageErrorInsteadOfRunning) {
       {{"--trace"}, false, "--trace"},
       {{"--bogus"}, false, "bogus"},
       {{"--simulate", "extra"}, false, "unexpected argument 'extra'"},
+      // A panel with no card has nothing to test: the empty list is refused.
+      {{"--simulate="}, false, "--simulate= needs at least one card number from 0 to 47"},
+      {{"--simulate= "}, false, "--simulate= needs at least one card number"},
+      // Only the toolkit's own names are passed over.
+      {{"-platforms", "offscreen"}, false, "Unknown option"},
+      {{"--", "-platform"}, false, "unexpected argument '-platform'"},
   };
   for (const StopCase& c : cases) {
     const QStringList arguments = program_with(c.arguments);
@@ -116,7 +132,7 @@ TEST(CommandLine, PrintsHelpVersionOrAUsageErrorInsteadOfRunning) {
     if (c.success) {
       EXPECT_EQ(early.exit_code, 0);
     } else {
-      EXPECT_NE(early.exit_code, 0);
+      EXPECT_EQ(early.exit_code, 64);  // EX_USAGE
       // An error names the program and then shows how to call it.
       EXPECT_EQ(early.text.rfind("ql60258-panel: ", 0), 0u) << early.text;
       EXPECT_NE(early.text.find("--simulate"), std::string::npos) << early.text;

@@ -3,11 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/driver/recording_fake_driver.h"
 #include "tests/driver/routine_calls.h"
+#include "tests/support/refusing_trace_sink.h"
 #include "tests/support/row_names.h"
 #include "tests/support/temp_directory.h"
 
@@ -218,6 +225,56 @@ TEST(FileTraceSink, OpenFailureIsAValueNamingThePath) {
     ASSERT_FALSE(opened.ok());
     EXPECT_THAT(opened.error(), HasSubstr(path.string()));
   }
+}
+
+// The disk fills up under the trace: /dev/full takes the file's opening and refuses every write.
+TEST(FileTraceSink, AFailedWriteStopsTheSinkAndSaysWhy) {
+  const std::filesystem::path full = "/dev/full";
+  if (!std::filesystem::exists(full)) GTEST_SKIP() << "no /dev/full on this system";
+  auto opened = FileTraceSink::open(full);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  FileTraceSink& sink = **opened;
+  EXPECT_EQ(sink.failure(), std::nullopt);
+
+  sink.write_line("QL60258_initial() = 0");
+  const std::optional<TraceFailure> failure = sink.failure();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->reason, "No space left on device");
+  EXPECT_EQ(failure->message, "cannot write the trace file \"/dev/full\": No space left on device");
+
+  // Stopped for good: later lines are not attempted, the first reason stays.
+  sink.write_line("QL60258_close() = 0");
+  EXPECT_EQ(sink.failure()->message, failure->message);
+}
+
+TEST(TracingDriver, AStoppedSinkIsReportedOnceAndTheCallsGoOn) {
+  RecordingFakeDriver fake;
+  test::RefusingTraceSink sink(1);
+  TracingDriver tracing(fake, sink);
+  std::vector<std::string> reports;
+  tracing.on_failure([&](const TraceFailure& failure) { reports.push_back(failure.message); });
+
+  tracing.QL60258_initial();
+  EXPECT_THAT(reports, IsEmpty());
+  fake.answer_with(4);
+  EXPECT_EQ(tracing.QL60258_timer_start(2), 4);  // its line is refused
+  EXPECT_THAT(reports, ElementsAre("cannot write the test trace: disk full"));
+  EXPECT_EQ(tracing.QL60258_timer_stop(2), 4);
+  tracing.report_failure();
+  EXPECT_THAT(reports, ElementsAre("cannot write the test trace: disk full"));
+  EXPECT_THAT(sink.lines(), ElementsAre("QL60258_initial() = 0"));
+  EXPECT_EQ(fake.received().size(), 3u);
+}
+
+TEST(TracingDriver, ASinkThatNeverFailsIsNeverReported) {
+  RecordingFakeDriver fake;
+  MemoryTraceSink sink;
+  TracingDriver tracing(fake, sink);
+  int reports = 0;
+  tracing.on_failure([&](const TraceFailure&) { ++reports; });
+  tracing.QL60258_initial();
+  tracing.report_failure();
+  EXPECT_EQ(reports, 0);
 }
 
 }  // namespace

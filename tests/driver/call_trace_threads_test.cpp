@@ -37,6 +37,30 @@ TEST(TracingDriverThreads, MarksCallsFromOtherThreadsOnly) {
                                         "QL60258_IRQ_disable(3) = 0"));
 }
 
+// The interrupt thread's line is the one that fails: the report waits for the next call on the
+// thread that built the driver, where the handler may touch the windows.
+TEST(TracingDriverThreads, AFailureOnAnotherThreadIsReportedOnTheOwnersNextCall) {
+  RecordingFakeDriver fake;
+  auto opened = FileTraceSink::open("/dev/full");
+  if (!opened.ok()) GTEST_SKIP() << opened.error();
+  TracingDriver tracing(fake, **opened);
+  std::vector<std::thread::id> reported_on;
+  tracing.on_failure(
+      [&](const TraceFailure&) { reported_on.push_back(std::this_thread::get_id()); });
+
+  std::thread interrupt_thread([&] {
+    std::int16_t value = 0;
+    tracing.QL60258_IRQ_status_read(3, 0, &value);
+  });
+  interrupt_thread.join();
+  EXPECT_TRUE((*opened)->failure().has_value());
+  EXPECT_TRUE(reported_on.empty());
+
+  tracing.QL60258_IRQ_disable(3);
+  tracing.QL60258_IRQ_disable(3);
+  EXPECT_THAT(reported_on, ElementsAre(std::this_thread::get_id()));
+}
+
 TEST(TracingDriverThreads, ThreadOfConstructionCountsAsTheOwner) {
   RecordingFakeDriver fake;
   MemoryTraceSink sink;

@@ -54,6 +54,20 @@ std::string describe(const Ending& ending) {
          "\nstdout:\n" + ending.out + "\nstderr:\n" + ending.err;
 }
 
+// Lets a traced run go on about a second, and at least until the input monitor has scanned the
+// card once after start-up (the program then listens for signals).
+void run_until_monitoring(ProgramProcess& program, const QString& trace) {
+  QElapsedTimer running;
+  running.start();
+  const auto monitoring = [&] { return calls_to(lines_of(trace), "QL60258_point_read") > kPoints; };
+  while (program.running() && running.elapsed() < kGenerousBound.count() &&
+         (running.elapsed() < 1000 || !monitoring())) {
+    QThread::msleep(20);
+  }
+  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
+  ASSERT_TRUE(monitoring()) << "no monitor scan in the trace";
+}
+
 // A run on simulated cards, traced to a file, ended by a signal as a terminal's Ctrl+C or a
 // service manager's stop would end it: the program quits the regular way, closing the driver.
 class StopSignal : public ::testing::TestWithParam<int> {};
@@ -66,18 +80,8 @@ TEST_P(StopSignal, EndsASimulatedRunTheRegularWay) {
 
   ProgramProcess program(kPanel, {"--simulate", "--trace", trace});
   ASSERT_TRUE(program.started());
-
-  // Let it run about a second, and at least until the input monitor has scanned the card once
-  // after start-up (the program then listens for the signal).
-  QElapsedTimer running;
-  running.start();
-  const auto monitoring = [&] { return calls_to(lines_of(trace), "QL60258_point_read") > kPoints; };
-  while (program.running() && running.elapsed() < kGenerousBound.count() &&
-         (running.elapsed() < 1000 || !monitoring())) {
-    QThread::msleep(20);
-  }
-  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
-  ASSERT_TRUE(monitoring()) << "no monitor scan in the trace";
+  run_until_monitoring(program, trace);
+  if (HasFatalFailure()) return;
 
   ASSERT_TRUE(program.signal(stop_signal));
   const Ending ending = program.wait_for_end();
@@ -100,6 +104,117 @@ INSTANTIATE_TEST_SUITE_P(ProgramRun, StopSignal, ::testing::Values(SIGTERM, SIGI
                            return row.param == SIGTERM ? std::string("Sigterm")
                                                        : std::string("Sigint");
                          });
+
+// The design ignores what QL60258_close returns; a driver that did not close may go on calling
+// the interrupt routine, so the program says so on stderr, and still ends as it would have.
+TEST(ProgramRun, AFailedCloseIsSaidOnStderr) {
+  QTemporaryDir directory;
+  ASSERT_TRUE(directory.isValid());
+  const QString trace = directory.filePath("calls.txt");
+  ProgramProcess program(kPanel, {"--simulate", "--sim-fail=QL60258_close:5", "--trace", trace});
+  ASSERT_TRUE(program.started());
+  run_until_monitoring(program, trace);
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(program.signal(SIGTERM));
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.finished()) << describe(ending);
+  EXPECT_EQ(ending.exit_code, 0) << describe(ending);
+  EXPECT_NE(ending.err.find("ql60258-panel: QL60258_close failed with status 5"), std::string::npos)
+      << describe(ending);
+  EXPECT_EQ(lines_of(trace).back(), "QL60258_close() = 5");
+}
+
+// A trace file on a full disk: the first line that does not reach it is said once on stderr, and
+// the panel runs on untraced until it is stopped the regular way.
+TEST(ProgramRun, ATraceFileThatCannotBeWrittenIsSaidOnceAndThePanelRunsOn) {
+  if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ProgramProcess program(kPanel, {"--simulate", "--trace", "/dev/full"});
+  ASSERT_TRUE(program.started());
+  const std::string said =
+      "ql60258-panel: cannot write the trace file \"/dev/full\": No space left on device; the "
+      "panel runs on without a trace\n";
+  ASSERT_TRUE(program.wait_for_error_output(said)) << program.error_output();
+  QThread::msleep(500);  // the monitor goes on calling the driver meanwhile
+  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
+
+  ASSERT_TRUE(program.signal(SIGTERM));
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.finished()) << describe(ending);
+  EXPECT_EQ(ending.exit_code, 0) << describe(ending);
+  std::size_t times = 0;
+  for (std::size_t at = ending.err.find(said); at != std::string::npos;
+       at = ending.err.find(said, at + 1)) {
+    ++times;
+  }
+  EXPECT_EQ(times, 1u) << ending.err;
+}
+
+// A start-up that fails (the driver does not initialise: 2; the configuration cannot be read: 3)
+// shows its error message box and ends with its own exit status, and the box's text is on
+// stderr too.
+struct StartUpFailure {
+  const char* name;
+  const char* fault;    // --sim-fail=
+  const char* routine;  // the failing call, in the trace
+  int exit_code;
+  int stop_signal;  // for the run on a platform where the box waits for an answer
+};
+
+std::string row_label(const StartUpFailure& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const StartUpFailure& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const StartUpFailure kStartUpFailures[] = {
+    {"initialisation", "QL60258_initial:5", "QL60258_initial", 2, SIGINT},
+    {"configuration read", "QL60258_config_read:5", "QL60258_config_read", 3, SIGTERM},
+};
+
+class FailedStartUp : public ::testing::TestWithParam<StartUpFailure> {};
+
+// Nobody can answer a box on the offscreen platform: none waits, the program goes on as after OK.
+TEST_P(FailedStartUp, EndsWithItsStatusWithoutWaitingOnTheOffscreenPlatform) {
+  const StartUpFailure& c = GetParam();
+  ProgramProcess program(kPanel, {"--simulate", QString("--sim-fail=") + c.fault});
+  ASSERT_TRUE(program.started());
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.finished()) << describe(ending);
+  EXPECT_EQ(ending.exit_code, c.exit_code) << describe(ending);
+  EXPECT_NE(ending.err.find("ql60258-panel: QL60258 Error   (Code# 5)\n"), std::string::npos)
+      << describe(ending);
+}
+
+// Where the box waits, a stop signal while it is open answers it: the start-up failure still ends
+// the program with its own status, never with the 0 of a regular quit.
+TEST_P(FailedStartUp, KeepsItsStatusWhenASignalComesWhileTheBoxIsOpen) {
+  const StartUpFailure& c = GetParam();
+  QTemporaryDir directory;
+  ASSERT_TRUE(directory.isValid());
+  const QString trace = directory.filePath("calls.txt");
+  ProgramProcess program(kPanel, {"--simulate", QString("--sim-fail=") + c.fault, "--trace", trace},
+                         QProcessEnvironment::systemEnvironment(), kGenerousBound, QString(),
+                         test::kMinimal);
+  ASSERT_TRUE(program.started());
+  // The failed call is in the trace as soon as it returns; the box opens right after it.
+  QElapsedTimer waiting;
+  waiting.start();
+  while (program.running() && calls_to(lines_of(trace), c.routine) == 0 &&
+         waiting.elapsed() < kGenerousBound.count()) {
+    QThread::msleep(10);
+  }
+  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
+
+  ASSERT_TRUE(program.signal(c.stop_signal));
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.finished()) << describe(ending);
+  EXPECT_EQ(ending.exit_code, c.exit_code) << describe(ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramRun, FailedStartUp, ::testing::ValuesIn(kStartUpFailures),
+                         test::RowLabel{});
 
 // What the panel runs on, written to stderr once as a line of its own at start-up (the main
 // window's status strip shows the same line).
@@ -137,6 +252,18 @@ const DriverLine kDriverLines[] = {
      {},
      {},
      "Simulated cards: 3, 7 (no hardware is driven)"},
+    // Not what the panel runs on, but said at start-up all the same, by the library itself: the
+    // cards it hosts instead of a list it cannot read.
+    {"library with a card list it cannot read",
+     {"--driver", kSimulatedLibrary.absoluteFilePath()},
+     [] {
+       QProcessEnvironment environment;
+       environment.insert("QL60258_SIM_CARDS", "1;2");
+       return environment;
+     }(),
+     {},
+     "simulated QL60258 driver: QL60258_SIM_CARDS='1;2' is not a list of card numbers from 0 to "
+     "47 such as 0,1; simulating cards 0 and 1"},
     {"library by relative path",
      {"--driver", kSimulatedLibrary.dir().dirName() + "/../" + kSimulatedLibrary.dir().dirName() +
                       "/" + kSimulatedLibrary.fileName()},
@@ -207,6 +334,8 @@ const PrintingCommandLine kPrintingCommandLines[] = {
     {{"--simulate", "--driver", "lib.so"}, false, "cannot be used together"},
     {{"--sim-fail=QL60258_close:1"}, false, "add --simulate"},
     {{"stray"}, false, "unexpected argument 'stray'"},
+    {{"--simulate="}, false, "--simulate= needs at least one card number"},
+    {{"-platform", "offscreen", "--version"}, true, "ql60258-panel " QL_PANEL_VERSION},
 };
 
 class CommandLineThatPrints : public ::testing::TestWithParam<PrintingCommandLine> {};
@@ -226,6 +355,23 @@ TEST_P(CommandLineThatPrints, PrintsAndEnds) {
     EXPECT_NE(ending.err.find(c.mentions), std::string::npos) << describe(ending);
     EXPECT_EQ(ending.out, "") << describe(ending);
   }
+}
+
+// Without a display the GUI cannot start; the command line is read before it would.
+TEST_P(CommandLineThatPrints, PrintsAndEndsWithoutADisplay) {
+  const PrintingCommandLine& c = GetParam();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  ProgramProcess program(kPanel, c.arguments, environment, kGenerousBound, QString(),
+                         QStringLiteral("xcb"));
+  ASSERT_TRUE(program.started());
+  const Ending ending = program.wait_for_end();
+  ASSERT_TRUE(ending.ended_by_itself) << "killed after " << kGenerousBound.count() << " ms";
+  ASSERT_TRUE(ending.normal_exit) << describe(ending);
+  EXPECT_EQ(ending.exit_code == 0, c.success) << describe(ending);
+  EXPECT_NE((c.success ? ending.out : ending.err).find(c.mentions), std::string::npos)
+      << describe(ending);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramRun, CommandLineThatPrints,

@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/qt/panel_window.h"
 #include "tests/support/row_names.h"
@@ -226,6 +229,76 @@ TEST_F(FrontEndTest, TheMessageBoxIsModalWithTheApplicationTitleAndOneOkButton) 
   EXPECT_EQ(seen.text, "QL60258 Error   (Code#5)");
   EXPECT_EQ(seen.buttons, 1);
   EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+}
+
+// Where nobody can answer a box, none is shown: the prompt goes to the echo (the program's
+// stderr) and the handler goes on as after OK.
+TEST_F(FrontEndTest, WithoutShownBoxesThePromptGoesToTheEchoAndTheHandlerGoesOn) {
+  std::vector<std::string> echoed;
+  front_end().set_message_boxes(
+      {.echo = [&](std::string_view prompt) { echoed.emplace_back(prompt); }, .shown = false});
+  bool box_seen = false;
+  QObject guard;  // a box that did open is closed so that the test ends
+  QTimer::singleShot(0, &guard, [&] {
+    if (auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      box_seen = true;
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  bool went_on = false;
+  h().run([&] {
+    h().runtime.message_box("QL60258 Error   (Code# 5)");
+    went_on = true;
+  });
+  EXPECT_TRUE(went_on);
+  EXPECT_FALSE(box_seen);
+  EXPECT_EQ(echoed, std::vector<std::string>{"QL60258 Error   (Code# 5)"});
+}
+
+TEST_F(FrontEndTest, ShownBoxesGoToTheEchoToo) {
+  std::vector<std::string> echoed;
+  front_end().set_message_boxes(
+      {.echo = [&](std::string_view prompt) { echoed.emplace_back(prompt); }, .shown = true});
+  bool box_seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    box_seen = true;
+    box->button(QMessageBox::Ok)->click();
+  });
+  h().run([&] { h().runtime.message_box("Your data is overflow"); });
+  EXPECT_TRUE(box_seen);
+  EXPECT_EQ(echoed, std::vector<std::string>{"Your data is overflow"});
+}
+
+// A stop request while a handler waits for OK: the box is answered, the handler goes on (here it
+// opens a second box, which is answered too, and then ends the program with a status of its own),
+// and only then does the request's own action run.
+TEST_F(FrontEndTest, AnsweringTheBoxesLetsTheirHandlerGoOnBeforeTheNextStepRuns) {
+  std::vector<std::string> steps;
+  QTimer::singleShot(0, [&] {
+    front_end().answer_boxes_then([&] {
+      steps.emplace_back(h().runtime.ended() ? "then, after the end" : "then, still running");
+    });
+  });
+  EXPECT_FALSE(h().run([&] {
+    h().runtime.message_box("QL60258 Error   (Code# 5)");
+    steps.emplace_back("first box answered");
+    h().runtime.message_box("second");
+    steps.emplace_back("second box answered");
+    h().runtime.end(2);
+  }));
+  EXPECT_TRUE(process_events_until([&] { return steps.size() == 3; }));
+  EXPECT_EQ(steps, (std::vector<std::string>{"first box answered", "second box answered",
+                                             "then, after the end"}));
+  EXPECT_EQ(h().runtime.exit_code(), 2);
+}
+
+TEST_F(FrontEndTest, AnsweringWithNoBoxOpenRunsTheNextStepFromTheEventLoop) {
+  bool ran = false;
+  front_end().answer_boxes_then([&] { ran = true; });
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(process_events_until([&] { return ran; }));
 }
 
 }  // namespace

@@ -126,6 +126,18 @@ TEST(SelftestProgram, GoodSimulatedCardsPassOnRealTimeAndTheJunitFileHasTheSumma
   EXPECT_EQ(counts.cases, 20);
 }
 
+// A trace on a full disk does not change the verdict, but the run says the trace is cut short.
+TEST(SelftestProgram, ATraceFileThatCannotBeWrittenIsSaid) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const Ending ending = run({"--simulate=0", "--quick", "--trace", "/dev/full"});
+  ASSERT_TRUE(ending.finished());
+  EXPECT_EQ(ending.exit_code, 0) << ending.out << ending.err;
+  EXPECT_NE(ending.err.find("ql60258-selftest: cannot write the trace file \"/dev/full\": No "
+                            "space left on device; the trace stops there\n"),
+            std::string::npos)
+      << ending.err;
+}
+
 TEST(SelftestProgram, ADefectiveCardFailsWithItsDiagnosisInTheReportAndTheJunitFile) {
   test::TempDirectory folder;
   const auto junit = folder.path() / "results.xml";

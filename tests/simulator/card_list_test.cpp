@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace ql::sim {
 namespace {
 
@@ -27,6 +30,26 @@ TEST(CardList, RefusesAnythingElse) {
                            "99999999999999999999", "+1", "0x2"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(parse_card_list(text).has_value());
+  }
+}
+
+TEST(CardList, HostsTheListedCardsOrSaysWhyNot) {
+  const HostedCards listed = hosted_cards("3, 5");
+  EXPECT_EQ(listed.cards, (std::vector<CardNo>{3, 5}));
+  EXPECT_EQ(listed.complaint, "");
+
+  const HostedCards unset = hosted_cards(nullptr);
+  EXPECT_EQ(unset.cards, (std::vector<CardNo>{0, 1}));
+  EXPECT_EQ(unset.complaint, "");
+
+  for (const char* list : {"1;2", "", "48"}) {
+    SCOPED_TRACE(list);
+    const HostedCards refused = hosted_cards(list);
+    EXPECT_EQ(refused.cards, (std::vector<CardNo>{0, 1}));
+    EXPECT_EQ(refused.complaint, std::string("simulated QL60258 driver: QL60258_SIM_CARDS='") +
+                                     list +
+                                     "' is not a list of card numbers from 0 to 47 such as 0,1; "
+                                     "simulating cards 0 and 1");
   }
 }
 

@@ -1,5 +1,6 @@
 // Runs a built program as a separate process, the way a user or a service manager starts it (Qt
-// on the offscreen platform), and collects what it printed and how it ended.
+// on the offscreen platform unless a test says another), and collects what it printed and how it
+// ended.
 #pragma once
 
 #include <signal.h>
@@ -29,16 +30,22 @@ struct Ending {
   bool finished() const { return ended_by_itself && normal_exit; }
 };
 
+// Qt's platform where nobody looks at the screen, and the program knows it (no message box waits).
+inline const QString kOffscreen = QStringLiteral("offscreen");
+// Qt's platform that draws nothing either but is not offscreen: the program's message boxes wait
+// for an answer there, as on a desktop.
+inline const QString kMinimal = QStringLiteral("minimal");
+
 class ProgramProcess {
  public:
-  // Starts `program` with `arguments` in `environment`, within `bound` for every wait; an empty
-  // `working_directory` keeps the test's own.
+  // Starts `program` with `arguments` in `environment` on Qt's `platform`, within `bound` for
+  // every wait; an empty `working_directory` keeps the test's own.
   ProgramProcess(const QString& program, const QStringList& arguments,
                  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
                  std::chrono::milliseconds bound = kGenerousBound,
-                 const QString& working_directory = QString())
+                 const QString& working_directory = QString(), const QString& platform = kOffscreen)
       : bound_ms_(static_cast<int>(bound.count())) {
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_QPA_PLATFORM", platform);
     process_.setProcessEnvironment(environment);
     if (!working_directory.isEmpty()) process_.setWorkingDirectory(working_directory);
     process_.start(program, arguments);

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -446,6 +448,107 @@ TEST(InterruptRefresh, AFailedPollKeepsTheStoredWordAndIsReported) {
   EXPECT_EQ(h.main().error.caption_now(), "QL60258 Error   (Code# 9)");
 }
 
+// An interrupt the card has latched but the driver's thread has not yet serviced when the refresh
+// falls due: while the card on screen is linked, the refresh leaves its status words to the
+// service routine, so the interrupt is still there to be counted. (Reading them would take the
+// word: the boxes would show the edge and the counter would miss it.)
+struct LateService {
+  const char* name;
+  void (*switch_on)(PanelHarness& h);  // interrupts of the card on screen, and their source
+  std::int64_t latched_within_ms;      // the interrupt is latched within this time from then
+  const std::atomic<std::int32_t>& (*counter)(const PanelHarness& h);
+  const rt::Label& (*counter_label)(PanelHarness& h);
+  const char* counted;
+};
+
+std::string row_label(const LateService& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const LateService& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+// Lets time pass on both clocks while the driver's thread does not get round to the interrupts
+// that fall due (the cards are on manual delivery).
+void pass_undelivered(PanelHarness& h, std::int64_t ms) {
+  for (std::int64_t passed = 0; passed < ms; ++passed) {
+    h.cards.clock->advance(std::chrono::milliseconds(1));
+    h.window_clock.advance(1);
+  }
+}
+
+const LateService kLateServices[] = {
+    {"dio edge",
+     [](PanelHarness& h) {
+       h.interrupt().dio_in[0].user_click();
+       h.interrupt().enable_irq.user_click();
+       h.backdoor().set_field_point(1, 0, 0, true);  // IN 00, after its 10 ms debounce
+     },
+     10,
+     [](const PanelHarness& h) -> const std::atomic<std::int32_t>& {
+       return h.global.dio_irq_count[1];
+     },
+     [](PanelHarness& h) -> const rt::Label& { return h.main().IRQ_cnt; }, "DIO IRQ Counter :  1"},
+    {"terminal count",
+     [](PanelHarness& h) {
+       h.timer().reload_value0.set_text("999999");  // one terminal count a second
+       h.timer().Cmd_set0.user_click();
+       h.timer().start_tc.user_click();
+       h.interrupt().tc1.user_click();
+       h.interrupt().enable_irq.user_click();
+     },
+     1000,
+     [](const PanelHarness& h) -> const std::atomic<std::int32_t>& {
+       return h.global.tc_irq_count[1];
+     },
+     [](PanelHarness& h) -> const rt::Label& { return h.timer().TC_label; }, "TC Counter :  1"},
+};
+
+class InterruptNotYetServiced : public ::testing::TestWithParam<LateService> {};
+
+TEST_P(InterruptNotYetServiced, IsLeftToTheServiceRoutineAndCounted) {
+  const LateService& c = GetParam();
+  PanelHarness h({0, 1});
+  start(h);
+  ASSERT_EQ(h.main().ID.text(), "1");
+  c.switch_on(h);
+  ASSERT_EQ(h.interrupt().link_status.value_now(), 1);
+  irq_calls(h);
+
+  // Latched, then a refresh (every 200 ms) before the driver's thread services it.
+  pass_undelivered(h, c.latched_within_ms + 200);
+  EXPECT_THAT(irq_calls(h), IsEmpty());
+  h.sim.deliver_interrupts();
+  h.advance(200);
+
+  EXPECT_EQ(c.counter(h).load(), 1);
+  EXPECT_EQ(c.counter_label(h).caption_now(), c.counted);
+}
+
+// The card stays linked when the window is closed; the window created afresh shows link_status
+// unchecked, and its Read_irq and refresh still leave the card's status words alone.
+TEST_P(InterruptNotYetServiced, IsLeftToTheServiceRoutineAfterTheWindowIsCreatedAfresh) {
+  const LateService& c = GetParam();
+  PanelHarness h({0, 1});
+  start(h);
+  c.switch_on(h);
+  h.interrupt().user_close();
+  static_cast<void>(h.interrupt().tc1.value());
+  ASSERT_EQ(h.interrupt().link_status.value_now(), 0);
+  irq_calls(h);
+
+  pass_undelivered(h, c.latched_within_ms + 200);
+  EXPECT_THAT(h.take_calls("QL60258_IRQ_status_read"), IsEmpty());
+  h.sim.deliver_interrupts();
+  h.advance(200);
+
+  EXPECT_EQ(c.counter(h).load(), 1);
+  EXPECT_EQ(c.counter_label(h).caption_now(), c.counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptRefresh, InterruptNotYetServiced,
+                         ::testing::ValuesIn(kLateServices), test::RowLabel{});
+
 TEST(InterruptRefresh, ShowsTheCardsDioStatusWordBitByBit) {
   PanelHarness h({0, 1});
   start(h);
@@ -867,15 +970,15 @@ TEST(InterruptLifecycle, TheCloseBoxDestroysAndTheNextTouchLoadsAfresh) {
   EXPECT_FALSE(w.visible());
   EXPECT_EQ(w.enable_irq.value_now(), 0);
   EXPECT_EQ(w.link_status.value_now(), 0);
-  // Read_irq ran again, on boxes back at their layout state, so only set bits write.
+  // Read_irq ran again, on boxes back at their layout state, so only set bits write. The card
+  // is still linked and enabled, so its status words are left to the service routine.
   EXPECT_THAT(
       irq_calls(h),
-      ElementsAre(
-          call("QL60258_IRQ_mask_read", "1, 0, &3"), call("QL60258_IRQ_mask_read", "1, 1, &0"),
-          call("QL60258_IRQ_status_read", "1, 0, &0"), call("QL60258_IRQ_status_read", "1, 1, &0"),
-          call("QL60258_IRQ_mask_set", "1, 1, 0"), call("QL60258_IRQ_mask_set", "1, 0, 1"),
-          call("QL60258_IRQ_mask_set", "1, 1, 0"), call("QL60258_IRQ_mask_set", "1, 0, 3"),
-          call("QL60258_IRQ_polarity_read", "1, &0")));
+      ElementsAre(call("QL60258_IRQ_mask_read", "1, 0, &3"),
+                  call("QL60258_IRQ_mask_read", "1, 1, &0"),
+                  call("QL60258_IRQ_mask_set", "1, 1, 0"), call("QL60258_IRQ_mask_set", "1, 0, 1"),
+                  call("QL60258_IRQ_mask_set", "1, 1, 0"), call("QL60258_IRQ_mask_set", "1, 0, 3"),
+                  call("QL60258_IRQ_polarity_read", "1, &0")));
   EXPECT_EQ(pattern(w.dio_in), 3);
 }
 

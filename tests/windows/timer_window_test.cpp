@@ -749,6 +749,126 @@ TEST_F(TimerWindowTest, SetTcControlStopIsNeverRefused) {
   EXPECT_FALSE(card().timer_running);
 }
 
+// The interrupt-rate rule follows what the panel has done to the card, not only the Interrupt
+// window's boxes: after that window's close box the card stays linked and enabled with its TC mask
+// on, while the window created afresh shows enable_irq unticked. Every path that starts the timer
+// or writes the time constant is still refused, with no driver call beyond its own.
+struct FastStartPath {
+  const char* name;
+  void (*prepare)(TcSimple& timer);
+  void (*act)(TcSimple& timer);
+  std::vector<std::string> calls;
+};
+
+std::string row_label(const FastStartPath& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const FastStartPath& row, std::ostream* out) {
+  *out << row.name;
+}
+
+const FastStartPath kFastStartPaths[] = {
+    {"start tc",
+     [](TcSimple&) {},
+     [](TcSimple& timer) { timer.start_tc.user_click(); },
+     {tc_read(kTcPreload, 0)}},
+    {"set tc control 1",
+     [](TcSimple& timer) {
+       timer.set_tc.user_select(kTcControl);
+       timer.text_tc_data.user_edit("1");
+     },
+     [](TcSimple& timer) { timer.com_set_tc.user_click(); },
+     {tc_read(kTcPreload, 0)}},
+    {"set timer 100",
+     [](TcSimple& timer) { timer.reload_value0.user_edit("100"); },
+     [](TcSimple& timer) { timer.Cmd_set0.user_click(); },
+     {}},
+    {"set tc preload 100",
+     [](TcSimple& timer) {
+       timer.set_tc.user_select(kTcPreload);
+       timer.text_tc_data.user_edit("100");
+     },
+     [](TcSimple& timer) { timer.com_set_tc.user_click(); },
+     {}},
+};
+
+class TcInterruptsLeftOn : public TimerWindowTest,
+                           public ::testing::WithParamInterface<FastStartPath> {
+ protected:
+  // TC interrupts switched on through the Interrupt window, which is then closed and created
+  // afresh (its boxes from the layout, Read_irq run again).
+  void SetUp() override {
+    TimerWindowTest::SetUp();
+    h.sim.QL60258_timer_stop(kCard);
+    card_register(kTcPreload, 0);
+    tick(Boxes::Both);
+    h.interrupt().user_close();
+    ASSERT_FALSE(h.interrupt().created());
+    static_cast<void>(h.interrupt().enable_irq.value());
+    ASSERT_EQ(h.interrupt().enable_irq.value_now(), 0);
+    ASSERT_EQ(h.interrupt().tc1.value_now(), 1);  // Read_irq found the card's TC mask on
+    ASSERT_TRUE(card().enabled);
+    GetParam().prepare(h.timer());
+    settle();
+  }
+
+  // The outcome of the path's action: its calls, its messages, whether it left the timer
+  // running, and whether the card's time constant is still 0.
+  void expect_refused() {
+    GetParam().act(h.timer());
+    EXPECT_THAT(h.take_calls(), ElementsAreArray(GetParam().calls));
+    EXPECT_THAT(h.take_messages(), ElementsAre(std::string(tw::kPreloadWarning)));
+    EXPECT_FALSE(card().timer_running);
+    EXPECT_EQ(card().preload, 0);
+  }
+
+  void expect_allowed() {
+    GetParam().act(h.timer());
+    EXPECT_THAT(h.take_messages(), IsEmpty());
+    EXPECT_TRUE(card().timer_running || card().preload == 100);
+  }
+};
+
+TEST_P(TcInterruptsLeftOn, ByAClosedInterruptWindowRefuseAFastPeriod) {
+  expect_refused();
+}
+
+TEST_P(TcInterruptsLeftOn, WhileADisableFailedStillRefuseAFastPeriod) {
+  h.interrupt().enable_irq.user_set_value(1);  // links and enables again
+  h.backdoor().fail("QL60258_IRQ_disable", 5);
+  h.interrupt().enable_irq.user_set_value(0);
+  settle();
+  expect_refused();
+}
+
+TEST_P(TcInterruptsLeftOn, NoLongerRefuseOnceDisabled) {
+  h.interrupt().enable_irq.user_set_value(1);
+  h.interrupt().enable_irq.user_set_value(0);
+  ASSERT_FALSE(card().enabled);
+  settle();
+  expect_allowed();
+}
+
+TEST_P(TcInterruptsLeftOn, NoLongerRefuseOnceTheTcMaskIsCleared) {
+  h.interrupt().tc1.user_set_value(0);
+  ASSERT_FALSE(card().tc_mask);
+  settle();
+  expect_allowed();
+}
+
+TEST_P(TcInterruptsLeftOn, OnAnotherCardDoNotRefuse) {
+  h.global.card_no = 0;
+  ASSERT_EQ(h.sim.QL60258_TC_set(0, kTcPreload, 0), sim::kSuccess);
+  settle();
+  GetParam().act(h.timer());
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+  const sim::CardSnapshot other = *h.backdoor().inspect(0);
+  EXPECT_TRUE(other.timer_running || other.preload == 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, TcInterruptsLeftOn, ::testing::ValuesIn(kFastStartPaths),
+                         test::RowLabel{});
+
 class SetTcWrite : public TimerWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SetTcWrite, StoresAndReportsTheStatus) {

@@ -74,6 +74,10 @@ std::int32_t* FrmInterrupt::link_cell() const {
   return &panel_.global().irq_link_cell[*slot];
 }
 
+bool FrmInterrupt::left_to_service_routine() {
+  return link_status.value() != kUnchecked || panel_.irq_record().serviced(card());
+}
+
 void FrmInterrupt::report(Status32 result) {
   const StatusCode status = to_status(result);
   panel_.global().last_status.store(status);
@@ -130,7 +134,7 @@ void FrmInterrupt::Read_irq() {
   // would clear the words it has yet to see).
   std::int16_t dio_cell = 0;
   std::int16_t tc_cell = 0;
-  if (link_status.value() == kUnchecked) {
+  if (!left_to_service_routine()) {
     poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
     poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
   }
@@ -154,13 +158,20 @@ void FrmInterrupt::Read_irq() {
 
 // ---- Mask and polarity boxes
 
+void FrmInterrupt::write_tc_mask() {
+  const CardNo c = card();
+  const auto mask = static_cast<std::int16_t>(tc1.value());
+  // Ignored, as designed; the panel's own record of the card still takes it into account.
+  panel_.irq_record().tc_mask_set(c, mask, panel_.driver().QL60258_IRQ_mask_set(c, kIrqTc, mask));
+}
+
 void FrmInterrupt::tc1_Click() {
-  panel_.driver().QL60258_IRQ_mask_set(card(), kIrqTc, static_cast<std::int16_t>(tc1.value()));
+  write_tc_mask();
   t_s1.set_value(kUnchecked);  // the next refresh shows the TC status again
 }
 
 void FrmInterrupt::dio_in_Click(int /*index*/) {
-  panel_.driver().QL60258_IRQ_mask_set(card(), kIrqTc, static_cast<std::int16_t>(tc1.value()));
+  write_tc_mask();
   // The whole mask goes to the card on every click, not just the bit that changed.
   report(panel_.driver().QL60258_IRQ_mask_set(card(), kIrqDio, composed_value(dio_in)));
 }
@@ -181,18 +192,25 @@ void FrmInterrupt::in_status_KeyPress(int /*index*/, int& key_code) {
 
 void FrmInterrupt::enable_irq_Click() {
   CardDriver& driver = panel_.driver();
+  IrqRecord& record = panel_.irq_record();
   const int wanted = enable_irq.value();
   if (wanted == kChecked && link_status.value() == kUnchecked) {
-    report(driver.QL60258_IRQ_process_link(card(), &irq_service));
+    const CardNo c = card();
+    report(driver.QL60258_IRQ_process_link(c, &irq_service));
+    record.linked(c);
     if (std::int32_t* cell = link_cell()) {
-      report(driver.QL60258_IRQ_enable(card(), cell));
+      report(driver.QL60258_IRQ_enable(c, cell));
+      record.enabled(c);
     } else {
       report(kNoLinkCellStatus);
     }
     link_status.set_value(kChecked);  // whatever the calls returned
   } else if (wanted == kUnchecked) {
     // Made also when nothing is linked.
-    report(driver.QL60258_IRQ_disable(card()));
+    const CardNo c = card();
+    const Status32 result = driver.QL60258_IRQ_disable(c);
+    record.disabled(c, result);
+    report(result);
     link_status.set_value(kUnchecked);
   }
   // Checked while already linked (or a grayed box): nothing to do.
@@ -204,12 +222,16 @@ void FrmInterrupt::Timer1_Timer() {
 
   std::int16_t dio_cell = 0;
   std::int16_t tc_cell = 0;
-  if (g.irq_seen.load() == 0) {
+  // Taken and lowered in one step: an interrupt that raises the flag just after is seen by the
+  // next tick instead of being erased.
+  const bool seen = g.irq_seen.exchange(0) != 0;
+  // After an interrupt the service routine has stored fresh words: those are shown. So they are
+  // while the current card is linked, as Read_irq does: reading them here would take (and clear)
+  // an interrupt the card has latched but the driver's thread has not serviced yet, whose count
+  // would then be lost.
+  if (!seen && !left_to_service_routine()) {
     poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
     poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
-  } else {
-    // The service routine has stored fresh words since the last look: show those instead.
-    g.irq_seen.store(0);
   }
 
   show_bits(in_status, shown_word(g.dio_irq_status, dio_cell));

@@ -17,7 +17,7 @@
 //   any other value is shown checked, since some bit of it is set.
 // - A current card without a table slot (number 16 or more, or a selector text that gives no
 //   card number): the status words are read into cells of the window's own and shown from there,
-//   nothing is stored in the tables; with irq_seen set or link_status checked, the words shown
+//   nothing is stored in the tables; with irq_seen set or the card linked, the words shown
 //   are 0. Driver calls go to the card number the selector gives (kNoCard when it does not fit,
 //   which the driver refuses and the window reports like any other failure).
 // - The enable box hands QL60258_IRQ_enable the card's own irq_link_cell slot, chosen by the
@@ -95,9 +95,17 @@ class FrmInterrupt : public rt::Window {
   void in_status_KeyPress(int index, int& key_code);
 
   CardNo card() const;
+  // Writes tc1 to the current card as its TC interrupt mask (the status is ignored) and notes it
+  // in the panel's IrqRecord.
+  void write_tc_mask();
   // The current card's irq_link_cell slot, chosen by the whole selector text read as one number;
   // nullptr when the text names no slot of the current card.
   std::int32_t* link_cell() const;
+  // True while the driver's thread services the current card's interrupts, so the window must
+  // not read (and so clear) its status words: link_status is checked, or the panel has linked and
+  // enabled the card and not disabled it since (IrqRecord; a window created afresh after its close
+  // box shows link_status unchecked while the card stays linked).
+  bool left_to_service_routine();
   // Stores a status in last_status and shows it through error_code.
   void report(Status32 result);
   // Reads one status word of the current card through a cell that starts from the card's slot

@@ -73,7 +73,7 @@ void FrmMain::Unload() {
 }
 
 void FrmMain::quit_sequence(int exit_code) {
-  panel_.driver().QL60258_close();
+  panel_.set_close_status(panel_.driver().QL60258_close());
   panel_.runtime().end(exit_code);
 }
 

@@ -69,18 +69,21 @@ bool TcSimple::start_allowed(CardNo card) {
   // The test is on the time constant the card holds, not on a text typed but not yet set.
   std::int32_t time_constant = 0;
   g.last_status = to_status(panel_.driver().QL60258_TC_read(card, kTcPreload, &time_constant));
-  if (start_floods_interrupts(tc_interrupts_on(), time_constant)) {
+  if (start_floods_interrupts(tc_interrupts_on(card), time_constant)) {
     message(kPreloadWarning);
     return false;
   }
   return true;
 }
 
-bool TcSimple::tc_interrupts_on() {
-  // Both boxes are read on every call, in this order, whatever the first one holds.
+bool TcSimple::tc_interrupts_on(CardNo card) {
+  // Both boxes are read on every call, in this order, whatever the first one holds (reading them
+  // may create the Interrupt window, whose Read_irq then writes the card's TC mask back).
   const int mask = panel_.interrupt().tc1.value();
   const int enabled = panel_.interrupt().enable_irq.value();
-  return mask == 1 && enabled == 1;
+  // The boxes, or what the panel has done to the card: a re-created Interrupt window shows its
+  // boxes unticked while the card it left enabled goes on interrupting.
+  return (mask == 1 && enabled == 1) || panel_.irq_record().tc_interrupts_on(card);
 }
 
 // ---- Creation and exit
@@ -116,7 +119,7 @@ void TcSimple::SetTimerValue() {
 
   // The tests run in this order on the number as parsed, before any rounding: with TC interrupts
   // on, a negative number or an empty box brings the warning, not the range message.
-  if (tc_interrupts_on() && v < kLowestInterruptPreload) {
+  if (tc_interrupts_on(card) && v < kLowestInterruptPreload) {
     message(kPreloadWarning);
     return;
   }

@@ -10,9 +10,13 @@
 // read back negative is shown as its value plus 4294967296 (read_range_lng).
 //
 // Refusals of this window (each one shown in the message box, nothing written to the card):
-// - SetTimerValue, with the Interrupt window's tc1 and enable_irq both ticked and a time constant
-//   below 65536: kPreloadWarning. Interrupts that come faster than one per 65.537 ms swamp the
-//   program, so such a time constant is never written while TC interrupts are on.
+// - SetTimerValue, with TC interrupts on and a time constant below 65536: kPreloadWarning.
+//   Interrupts that come faster than one per 65.537 ms swamp the program, so such a time
+//   constant is never written while TC interrupts are on. "On" is what the Interrupt window's tc1
+//   and enable_irq say when both are ticked, and also what the panel has done to the card
+//   (tc_interrupts_on): a card the panel enabled with its TC mask on counts as on until the panel
+//   disables it or clears the mask, also when the Interrupt window has been closed and re-created
+//   with its boxes unticked. Either one saying on is enough to refuse.
 // - SetTimerValue, below 0: kBelowZero and the preload box becomes "0"; 4294967296 or more:
 //   kOverflow and the box becomes "4294967295".
 // - SetTimerValue with a number between 2147483647 and 2147483647.5 (only a program can put such a
@@ -29,9 +33,9 @@
 //   Start first (below); a 0 stops it and is never refused.
 // - Set_TC on TIMER: a text that is no number from 0 to 4294967295 (negative, 4294967296 or more,
 //   or no number at all) is refused with kTimerRange; the counter is left as it is.
-// - Start, with tc1 and enable_irq both ticked and the card holding a time constant below 65536:
-//   kPreloadWarning; the timer is not started (start_allowed). Clear writes 0 without that test: it
-//   stops the timer first.
+// - Start, with TC interrupts on (as above) and the card holding a time constant below 65536:
+//   kPreloadWarning; the timer is not started (start_allowed, the one check before anything
+//   starts the timer). Clear writes 0 without that test: it stops the timer first.
 //
 // Texts are read by their leading number ('12abc' is 12, a text without a number is 0, except
 // where a refusal above says otherwise) and whole values are rounded half to even. Read_TC and
@@ -129,12 +133,15 @@ class TcSimple : public rt::Window {
 
   // The interrupt-rate rule before anything starts the timer ("Start TC", and Set_TC writing 1
   // to TC_CONTROL): reads the time constant the card holds (its status stored in last_status,
-  // not reported), then tc1 and enable_irq. With both ticked and a time constant below 65536 it
-  // shows kPreloadWarning and returns false; the caller then writes nothing.
+  // not reported), then tc1 and enable_irq. With TC interrupts on (tc_interrupts_on) and a time
+  // constant below 65536 it shows kPreloadWarning and returns false; the caller then writes
+  // nothing.
   bool start_allowed(CardNo card);
-  // True when the Interrupt window has both the TC interrupt mask and the interrupt enable
-  // ticked. Reads tc1, then enable_irq, which creates that window if it does not exist.
-  bool tc_interrupts_on();
+  // True when TC interrupts of `card` can be on: the Interrupt window has both the TC interrupt
+  // mask and the interrupt enable ticked, or the panel has enabled the card's interrupt with its
+  // TC mask on and not switched either off since (IrqRecord). Reads tc1, then enable_irq, which
+  // creates that window if it does not exist; makes no driver call of its own.
+  bool tc_interrupts_on(CardNo card);
   // Stores the status in last_status and shows a nonzero one on the main window.
   void store_and_report(StatusCode status);
   void report(StatusCode status);
