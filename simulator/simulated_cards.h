@@ -110,6 +110,7 @@ struct CardSlot {
   bool requested = false;
   bool awaiting_acknowledge = false;
   bool in_service = false;
+  std::uint64_t interrupts_delivered = 0;  // routine calls made, for the back door
 };
 
 class SimulatedCards final : public CardDriver {
