@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A long run of the panel (soak/): the Qt front end over the window model on two simulated cards
+# in real time, offscreen, card 0 interrupting as fast as the card delivers, card 1 at the fastest
+# rate the interrupt-rate warning allows with AUTO walking, and an operator replayed through the
+# widgets. At the end, per card, the interrupts the card delivered against those the panel
+# counted, the resident memory after the first minute and at the end, and the sanitizer reports.
+# Not part of CI.
+#
+#   scripts/soak.sh [SECONDS] [PRESET]    default 3600 s on the asan preset (dev, release and tsan
+#                                         work too); the output and stderr are kept in build/soak/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-3600}"
+preset="${2:-asan}"
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target ql60258-soak
+
+mkdir -p build/soak
+stamp="$(date +%Y%m%d-%H%M%S)"
+out="build/soak/$preset-$stamp.txt"
+err="build/soak/$preset-$stamp.stderr.txt"
+echo "== ql60258-soak for $seconds s on the $preset build (output in $out, stderr in $err)"
+
+# A small quarantine keeps AddressSanitizer's own memory from passing for growth of the panel's.
+status=0
+ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16:${ASAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}" \
+  TSAN_OPTIONS="second_deadlock_stack=1:${TSAN_OPTIONS:-}" \
+  QT_QPA_PLATFORM=offscreen \
+  "build/$preset/soak/ql60258-soak" --seconds "$seconds" 2>"$err" | tee "$out" || status=$?
+
+reports="$(grep -c -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|WARNING: ThreadSanitizer' \
+  "$err" || true)"
+echo "sanitizer reports: $reports"
+if [ "$reports" -ne 0 ]; then
+  grep -m 20 -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|WARNING: ThreadSanitizer' \
+    "$err" || true
+fi
+if [ "$status" -ne 0 ] || [ "$reports" -ne 0 ]; then
+  echo "soak: FAILED (exit status $status, $reports sanitizer reports)"
+  exit 1
+fi
+echo "soak: passed"

@@ -1,0 +1,144 @@
+// ql60258-soak: the panel as the program builds it (the Qt front end over the window model) on two
+// simulated cards in real time, worked for a long time by a replayed operator through its widgets
+// (soak_operator.h), with a signal generator on card 0's input IN 00. Every minute it prints the
+// time, its resident memory and, per card, the interrupts the card delivered and the panel
+// counted; at the end the same with the memory growth since the first minute.
+//
+//   ql60258-soak [--seconds N]      default 3600; run it offscreen: QT_QPA_PLATFORM=offscreen
+//
+// Exit status 0 when every card's delivered and counted interrupts are equal, no message box came
+// up and the memory grew by no more than kAllowedGrowth; 1 otherwise; 2 for a bad command line.
+#include <QApplication>
+#include <QTimer>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/qt/qt_front_end.h"
+#include "simulator/clock.h"
+#include "simulator/simulated_cards.h"
+#include "soak/field_signal.h"
+#include "soak/soak_operator.h"
+#include "soak/soak_report.h"
+#include "windows/panel_assembly.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPassed = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+// Memory may grow by this much between the end of the first minute and the end (allocator
+// caches, Qt's glyph caches, the sanitizers' bookkeeping), and no more.
+constexpr std::uint64_t kAllowedGrowth = 8 * 1024 * 1024;
+constexpr auto kSampleEvery = 60s;
+
+std::optional<std::chrono::seconds> duration_from(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 1) return 3600s;
+  if (arguments.size() == 3 && arguments[1] == "--seconds") {
+    const std::string& text = arguments[2];
+    long long seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error == std::errc{} && end == text.data() + text.size() && seconds > 0) {
+      return std::chrono::seconds(seconds);
+    }
+  }
+  return std::nullopt;
+}
+
+void print_counts(ql::sim::SimulatedCards& cards, const ql::Global& shared) {
+  for (const ql::soak::CardCounts& counts : ql::soak::card_counts(cards, shared)) {
+    std::printf("  %s\n", ql::soak::counts_line(counts, true).c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const std::optional<std::chrono::seconds> duration = duration_from(arguments);
+  if (!duration) {
+    std::fprintf(stderr, "usage: ql60258-soak [--seconds N]\n");
+    return kUsage;
+  }
+  QApplication application(argc, argv);
+
+  // The cards first, then the front end, then the panel: each outlives what uses it.
+  ql::sim::SimulatedCards cards({0, 1}, std::make_shared<ql::sim::SteadyClock>(),
+                                ql::sim::Delivery::Thread);
+  ql::rt::QtFrontEnd front_end;
+  ql::PanelAssembly assembly(front_end, front_end, cards);
+  ql::soak::FieldSignal field(cards, 0, 0, 250ms);
+  const auto started = std::chrono::steady_clock::now();
+  auto elapsed = [&started] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                            started);
+  };
+
+  std::uint64_t first_minute_memory = 0;
+  std::uint64_t end_memory = 0;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, &sampler, [&] {
+    const std::uint64_t memory = ql::soak::resident_bytes();
+    if (first_minute_memory == 0) first_minute_memory = memory;
+    std::printf("%lld s: resident %s\n", static_cast<long long>(elapsed().count()),
+                ql::soak::mebibytes(memory).c_str());
+    print_counts(cards, assembly.shared());
+    std::fflush(stdout);
+  });
+  ql::soak::SoakOperator person(assembly.panel(), front_end, *duration, [&] {
+    end_memory = ql::soak::resident_bytes();
+    sampler.stop();
+  });
+
+  if (!assembly.start()) {
+    std::fprintf(stderr, "ql60258-soak: the panel did not start (exit status %d)\n",
+                 assembly.runtime().exit_code());
+    return kFailed;
+  }
+  sampler.start(std::chrono::milliseconds(kSampleEvery).count());
+  person.start();
+  const int panel_status = QApplication::exec();
+  // The panel has closed the driver, so no interrupt is in flight: the counts are final.
+  field.stop();
+
+  std::printf("== after %lld s (%llu operator actions in %llu minutes, %llu field edges)\n",
+              static_cast<long long>(elapsed().count()),
+              static_cast<unsigned long long>(person.actions()),
+              static_cast<unsigned long long>(person.cycles()),
+              static_cast<unsigned long long>(field.edges()));
+  bool passed = panel_status == 0 && person.missed() == 0;
+  if (panel_status != 0) std::printf("the panel ended with status %d\n", panel_status);
+  if (person.missed() != 0) {
+    std::printf("%llu operator actions found no widget\n",
+                static_cast<unsigned long long>(person.missed()));
+  }
+  for (const ql::soak::CardCounts& counts : ql::soak::card_counts(cards, assembly.shared())) {
+    std::printf("%s\n", ql::soak::counts_line(counts).c_str());
+    passed = passed && counts.equal();
+  }
+  for (const std::string& text : person.message_boxes()) {
+    std::printf("unexpected message box: %s\n", text.c_str());
+    passed = false;
+  }
+  const std::uint64_t start_memory = first_minute_memory != 0 ? first_minute_memory : end_memory;
+  const std::int64_t growth =
+      static_cast<std::int64_t>(end_memory) - static_cast<std::int64_t>(start_memory);
+  std::printf(
+      "resident memory: %s after the first minute, %s at the end (%s%s)\n",
+      ql::soak::mebibytes(start_memory).c_str(), ql::soak::mebibytes(end_memory).c_str(),
+      growth < 0 ? "-" : "+",
+      ql::soak::mebibytes(static_cast<std::uint64_t>(growth < 0 ? -growth : growth)).c_str());
+  if (growth > static_cast<std::int64_t>(kAllowedGrowth)) {
+    std::printf("memory grew by more than %s\n", ql::soak::mebibytes(kAllowedGrowth).c_str());
+    passed = false;
+  }
+  std::printf("soak: %s\n", passed ? "passed" : "FAILED");
+  return passed ? kPassed : kFailed;
+}

@@ -1,0 +1,48 @@
+#include "soak/soak_report.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace ql::soak {
+
+std::uint64_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t size_pages = 0;
+  std::uint64_t resident_pages = 0;
+  if (!(statm >> size_pages >> resident_pages)) return 0;
+  return resident_pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::vector<CardCounts> card_counts(sim::SimulatedCards& cards, const Global& shared) {
+  std::vector<CardCounts> counts;
+  for (const CardNo card : cards.card_numbers()) {
+    const auto slot = card_slot(card);
+    const auto snapshot = cards.backdoor().inspect(card);
+    if (!slot || !snapshot) continue;
+    counts.push_back(CardCounts{.card = card,
+                                .delivered = snapshot->interrupts_delivered,
+                                .dio_counted = shared.dio_irq_count[*slot].load(),
+                                .tc_counted = shared.tc_irq_count[*slot].load()});
+  }
+  return counts;
+}
+
+std::string counts_line(const CardCounts& counts, bool running) {
+  const auto counted = static_cast<std::uint64_t>(counts.dio_counted + counts.tc_counted);
+  const char* verdict = counts.equal()                               ? "equal"
+                        : running && counts.delivered == counted + 1 ? "one call under way"
+                                                                     : "DIFFERENT";
+  return "card " + std::to_string(counts.card) + ": delivered " + std::to_string(counts.delivered) +
+         ", counted " + std::to_string(counted) + " (DIO " + std::to_string(counts.dio_counted) +
+         ", TC " + std::to_string(counts.tc_counted) + "): " + verdict;
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+}  // namespace ql::soak

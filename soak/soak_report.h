@@ -1,0 +1,36 @@
+// What a long run measures and reports: the process's resident memory, and per card the
+// interrupts the simulated card delivered against those the panel counted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/global_state.h"
+#include "driver/card_driver.h"
+#include "simulator/simulated_cards.h"
+
+namespace ql::soak {
+
+// The resident set size of this process in bytes (/proc/self/statm), 0 when it cannot be read.
+std::uint64_t resident_bytes();
+
+struct CardCounts {
+  CardNo card = 0;
+  std::uint64_t delivered = 0;   // calls of the interrupt routine, from the simulator's back door
+  std::int64_t dio_counted = 0;  // dio_irq_count
+  std::int64_t tc_counted = 0;   // tc_irq_count
+  bool equal() const { return delivered == static_cast<std::uint64_t>(dio_counted + tc_counted); }
+};
+
+// The counts of every simulated card with a table slot, as they stand now.
+std::vector<CardCounts> card_counts(sim::SimulatedCards& cards, const Global& shared);
+
+// "card 0: delivered 1234, counted 1234 (DIO 34, TC 1200): equal". While the cards run, one call
+// of a card's routine may be under way (delivered, not yet counted): `running` says so.
+std::string counts_line(const CardCounts& counts, bool running = false);
+
+// Memory in MiB with one decimal: "85.3 MiB".
+std::string mebibytes(std::uint64_t bytes);
+
+}  // namespace ql::soak
