@@ -151,12 +151,8 @@ void SoakOperator::close_message_box() {
 }
 
 void SoakOperator::click(const rt::Control& control) {
-  QWidget* widget = front_end_.widget(control);
-  if (widget == nullptr) {
-    ++missed_;
-    return;
-  }
-  ++actions_;
+  QWidget* widget = counted(front_end_.widget(control));
+  if (widget == nullptr) return;
   // A check box is clicked on its box, a button in its middle.
   const bool check_box = control.kind() == rt::ControlKind::CheckBox;
   const QPoint where = check_box ? QPoint(6, widget->height() / 2) : widget->rect().center();
@@ -168,24 +164,16 @@ void SoakOperator::tick_box(const rt::CheckBox& box, bool ticked) {
 }
 
 void SoakOperator::choose(const rt::Control& list, int index) {
-  auto* combo = qobject_cast<QComboBox*>(front_end_.widget(list));
-  if (combo == nullptr) {
-    ++missed_;
-    return;
-  }
-  ++actions_;
+  auto* combo = counted(qobject_cast<QComboBox*>(front_end_.widget(list)));
+  if (combo == nullptr) return;
   // What the list does when the user picks an entry with the mouse.
   combo->setCurrentIndex(index);
   emit combo->activated(index);
 }
 
 void SoakOperator::type(const rt::TextBox& box, const QString& text, bool enter) {
-  auto* edit = qobject_cast<QLineEdit*>(front_end_.widget(box));
-  if (edit == nullptr) {
-    ++missed_;
-    return;
-  }
-  ++actions_;
+  auto* edit = counted(qobject_cast<QLineEdit*>(front_end_.widget(box)));
+  if (edit == nullptr) return;
   edit->setFocus();
   edit->selectAll();
   QTest::keyClicks(edit, text);
@@ -193,12 +181,8 @@ void SoakOperator::type(const rt::TextBox& box, const QString& text, bool enter)
 }
 
 void SoakOperator::menu(const rt::MenuItem& item) {
-  QAction* action = front_end_.action(item);
-  if (action == nullptr) {
-    ++missed_;
-    return;
-  }
-  ++actions_;
+  QAction* action = counted(front_end_.action(item));
+  if (action == nullptr) return;
   action->trigger();
 }
 

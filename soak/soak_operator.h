@@ -61,6 +61,12 @@ class SoakOperator {
   void menu(const rt::MenuItem& item);
   void pick_card(int list_index);
   void auto_walk(bool on);
+  // Counts an action on what was found to act on, or a miss when nothing was.
+  template <typename Target>
+  Target* counted(Target* found) {
+    ++(found != nullptr ? actions_ : missed_);
+    return found;
+  }
 
   Panel& panel_;
   rt::QtFrontEnd& front_end_;
