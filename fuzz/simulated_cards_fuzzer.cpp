@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "driver/routine_index.h"
 #include "fuzz/fuzz_support.h"
 #include "simulator/clock.h"
 #include "simulator/simulated_cards.h"
@@ -274,13 +275,13 @@ void CardsUnderTest::call_routine() {
     return cell16 == kSentinel16 && cell_a == kSentinel32 && cell_b == kSentinel32;
   };
 
-  // The routines in the order of kRoutineNames.
+  static_assert(ql::kRoutineNames.size() == 24, "a new driver routine needs a case here");
   switch (input_.ConsumeIntegralInRange<std::size_t>(0, ql::kRoutineNames.size() - 1)) {
-    case 0: {
+    case ql::routine_index("QL60258_initial"): {
       if (went_through(cards_.QL60258_initial(), ql::sim::kSuccess)) initialised_ = true;
       break;
     }
-    case 1: {
+    case ql::routine_index("QL60258_close"): {
       if (went_through(cards_.QL60258_close(), ql::sim::kSuccess)) {
         initialised_ = false;
         for (CardModel& each : models_) {
@@ -289,7 +290,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 2: {
+    case ql::routine_index("QL60258_info"): {
       const Status32 status = cards_.QL60258_info(card, null_cell ? nullptr : &cell_a, &cell_b);
       if (went_through(status, expected(true, card, !null_cell))) {
         const auto addresses = ql::sim::card_addresses(card);
@@ -299,14 +300,14 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 3: {
+    case ql::routine_index("QL60258_config_read"): {
       if (went_through(cards_.QL60258_config_read(card, out16), expected(true, card, !null_cell))) {
         QL_FUZZ_REQUIRE(cell16 == m->config && cell16 >= 0 && cell16 <= 63);
         return;
       }
       break;
     }
-    case 4: {
+    case ql::routine_index("QL60258_config_set"): {
       const int16_t word = argument(0, 63);
       if (went_through(cards_.QL60258_config_set(card, word),
                        expected(true, card, word >= 0 && word <= 63))) {
@@ -314,7 +315,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 5: {
+    case ql::routine_index("QL60258_port_read"): {
       const int16_t port = argument(0, 5);
       const bool valid = port >= 0 && port <= 5 && !null_cell;
       if (went_through(cards_.QL60258_port_read(card, port, out16), expected(true, card, valid))) {
@@ -325,7 +326,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 6: {
+    case ql::routine_index("QL60258_port_set"): {
       const int16_t port = argument(0, 5);
       const int16_t value = argument(0, 255);
       const bool valid = port >= 0 && port <= 5 && value >= 0 && value <= 255;
@@ -334,7 +335,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 7: {
+    case ql::routine_index("QL60258_point_read"): {
       const int16_t port = argument(0, 5);
       const int16_t bit = argument(0, 7);
       const bool valid = port >= 0 && port <= 5 && bit >= 0 && bit <= 7 && !null_cell;
@@ -348,7 +349,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 8: {
+    case ql::routine_index("QL60258_point_set"): {
       const int16_t port = argument(0, 5);
       const int16_t bit = argument(0, 7);
       const int16_t state = argument(0, 1);
@@ -361,7 +362,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 9: {
+    case ql::routine_index("QL60258_debounce_time_set"): {
       const int16_t port = argument(0, 5);
       const int16_t code = argument(0, 3);
       const bool valid = port >= 0 && port <= 5 && code >= 0 && code <= 3;
@@ -371,7 +372,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 10: {
+    case ql::routine_index("QL60258_debounce_time_read"): {
       const int16_t port = argument(0, 5);
       const bool valid = port >= 0 && port <= 5 && !null_cell;
       if (went_through(cards_.QL60258_debounce_time_read(card, port, out16),
@@ -381,7 +382,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 11: {
+    case ql::routine_index("QL60258_IRQ_mask_set"): {
       const int16_t source = argument(0, 1);
       const int16_t mask = argument(0, 255);
       const bool valid =
@@ -396,7 +397,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 12: {
+    case ql::routine_index("QL60258_IRQ_mask_read"): {
       const int16_t source = argument(0, 1);
       const bool valid = (source == 0 || source == 1) && !null_cell;
       if (went_through(cards_.QL60258_IRQ_mask_read(card, source, out16),
@@ -406,7 +407,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 13: {
+    case ql::routine_index("QL60258_IRQ_status_read"): {
       const int16_t item = argument(0, 2);
       const bool valid = item >= 0 && item <= 2 && !null_cell;
       if (went_through(cards_.QL60258_IRQ_status_read(card, item, out16),
@@ -429,7 +430,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 14: {
+    case ql::routine_index("QL60258_IRQ_polarity_set"): {
       const int16_t polarity = argument(0, 255);
       if (went_through(cards_.QL60258_IRQ_polarity_set(card, polarity),
                        expected(true, card, polarity >= 0 && polarity <= 255))) {
@@ -437,7 +438,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 15: {
+    case ql::routine_index("QL60258_IRQ_polarity_read"): {
       if (went_through(cards_.QL60258_IRQ_polarity_read(card, out16),
                        expected(true, card, !null_cell))) {
         QL_FUZZ_REQUIRE(cell16 == m->polarity);
@@ -445,14 +446,14 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 16: {
+    case ql::routine_index("QL60258_IRQ_process_link"): {
       if (went_through(cards_.QL60258_IRQ_process_link(card, null_cell ? nullptr : &routine),
                        expected(true, card, !null_cell))) {
         m->linked = true;
       }
       break;
     }
-    case 17: {
+    case ql::routine_index("QL60258_IRQ_enable"): {
       if (went_through(cards_.QL60258_IRQ_enable(card, null_cell ? nullptr : &cell_b),
                        expected(true, card, !null_cell))) {
         m->enabled = true;
@@ -461,14 +462,14 @@ void CardsUnderTest::call_routine() {
       QL_FUZZ_REQUIRE(cell_b == kSentinel32);  // the cell is kept, never written
       break;
     }
-    case 18: {
+    case ql::routine_index("QL60258_IRQ_disable"): {
       if (went_through(cards_.QL60258_IRQ_disable(card), expected(true, card, true))) {
         m->enabled = false;
         m->awaiting_status_read = false;
       }
       break;
     }
-    case 19: {
+    case ql::routine_index("QL60258_TC_read"): {
       const int16_t reg = argument(0, 2);
       const bool valid = reg >= 0 && reg <= 2 && !null_cell;
       if (went_through(cards_.QL60258_TC_read(card, reg, null_cell ? nullptr : &cell_a),
@@ -481,7 +482,7 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 20: {
+    case ql::routine_index("QL60258_TC_set"): {
       const int16_t reg = argument(0, 2);
       const int32_t value = input_.ConsumeBool() ? input_.ConsumeIntegralInRange(-1, 2)
                                                  : input_.ConsumeIntegral<int32_t>();
@@ -494,19 +495,19 @@ void CardsUnderTest::call_routine() {
       }
       break;
     }
-    case 21: {
+    case ql::routine_index("QL60258_timer_set"): {
       const int32_t value = input_.ConsumeIntegral<int32_t>();
       if (went_through(cards_.QL60258_timer_set(card, value), expected(true, card, true))) {
         m->preload = m->count = std::bit_cast<uint32_t>(value);
       }
       break;
     }
-    case 22: {
+    case ql::routine_index("QL60258_timer_start"): {
       if (went_through(cards_.QL60258_timer_start(card), expected(true, card, true)))
         m->running = true;
       break;
     }
-    default: {
+    case ql::routine_index("QL60258_timer_stop"): {
       if (went_through(cards_.QL60258_timer_stop(card), expected(true, card, true)))
         m->running = false;
       break;

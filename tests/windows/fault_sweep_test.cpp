@@ -385,6 +385,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepRow> {
       EXPECT_FALSE(started);
       EXPECT_EQ(h.runtime.exit_code(), rules().exit_code);
       EXPECT_THAT(h.take_messages(), ElementsAreArray({failure_text()}));
+      EXPECT_LE(h.messages.most_open, 1);
       EXPECT_EQ(lines_matching(h.take_calls(), CallTo("QL60258_close")).size(),
                 rules().closes ? 1U : 0U);
       h.advance(kFaultMs);
