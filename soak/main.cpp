@@ -7,7 +7,7 @@
 //   ql60258-soak [--seconds N]      default 3600; run it offscreen: QT_QPA_PLATFORM=offscreen
 //
 // Exit status 0 when every card's delivered and counted interrupts are equal, no message box came
-// up and the memory grew by no more than kAllowedGrowth; 1 otherwise; 2 for a bad command line.
+// up and the memory grew by no more than allowed; 1 otherwise; 2 for a bad command line.
 #include <QApplication>
 #include <QTimer>
 #include <charconv>
@@ -34,10 +34,34 @@ using namespace std::chrono_literals;
 constexpr int kPassed = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-// Memory may grow by this much between the end of the first minute and the end (allocator
-// caches, Qt's glyph caches, the sanitizers' bookkeeping), and no more.
-constexpr std::uint64_t kAllowedGrowth = 8 * 1024 * 1024;
+// Memory may grow by this much between the end of the first minute and the end, and no more:
+// the heap in use (what the program holds) by a little noise, the resident size also by what the
+// allocator keeps for itself (caches, fragments, a sanitizer's quarantine and bookkeeping).
+constexpr std::uint64_t kAllowedHeapGrowth = 1024 * 1024;
+constexpr std::uint64_t kAllowedResidentGrowth = 32 * 1024 * 1024;
 constexpr auto kSampleEvery = 60s;
+
+struct Memory {
+  std::uint64_t resident = 0;
+  std::uint64_t heap = 0;
+  static Memory now() { return {ql::soak::resident_bytes(), ql::soak::heap_in_use()}; }
+};
+
+// Prints "resident memory: 96.8 MiB after the first minute, 97.0 MiB at the end (+0.2 MiB)";
+// false when it grew by more than `allowed`.
+bool growth_within(const char* what, std::uint64_t start, std::uint64_t end,
+                   std::uint64_t allowed) {
+  const bool grew = end > start;
+  const std::uint64_t change = grew ? end - start : start - end;
+  std::printf("%s: %s after the first minute, %s at the end (%s%s)\n", what,
+              ql::soak::mebibytes(start).c_str(), ql::soak::mebibytes(end).c_str(),
+              grew ? "+" : "-", ql::soak::mebibytes(change).c_str());
+  if (grew && change > allowed) {
+    std::printf("%s grew by more than %s\n", what, ql::soak::mebibytes(allowed).c_str());
+    return false;
+  }
+  return true;
+}
 
 std::optional<std::chrono::seconds> duration_from(const std::vector<std::string>& arguments) {
   if (arguments.size() == 1) return 3600s;
@@ -81,19 +105,20 @@ int main(int argc, char* argv[]) {
                                                             started);
   };
 
-  std::uint64_t first_minute_memory = 0;
-  std::uint64_t end_memory = 0;
+  std::optional<Memory> first_minute_memory;
+  Memory end_memory;
   QTimer sampler;
   QObject::connect(&sampler, &QTimer::timeout, &sampler, [&] {
-    const std::uint64_t memory = ql::soak::resident_bytes();
-    if (first_minute_memory == 0) first_minute_memory = memory;
-    std::printf("%lld s: resident %s\n", static_cast<long long>(elapsed().count()),
-                ql::soak::mebibytes(memory).c_str());
+    const Memory memory = Memory::now();
+    if (!first_minute_memory) first_minute_memory = memory;
+    std::printf("%lld s: resident %s, heap in use %s\n", static_cast<long long>(elapsed().count()),
+                ql::soak::mebibytes(memory.resident).c_str(),
+                ql::soak::mebibytes(memory.heap).c_str());
     print_counts(cards, assembly.shared());
     std::fflush(stdout);
   });
   ql::soak::SoakOperator person(assembly.panel(), front_end, *duration, [&] {
-    end_memory = ql::soak::resident_bytes();
+    end_memory = Memory::now();
     sampler.stop();
   });
 
@@ -127,18 +152,12 @@ int main(int argc, char* argv[]) {
     std::printf("unexpected message box: %s\n", text.c_str());
     passed = false;
   }
-  const std::uint64_t start_memory = first_minute_memory != 0 ? first_minute_memory : end_memory;
-  const std::int64_t growth =
-      static_cast<std::int64_t>(end_memory) - static_cast<std::int64_t>(start_memory);
-  std::printf(
-      "resident memory: %s after the first minute, %s at the end (%s%s)\n",
-      ql::soak::mebibytes(start_memory).c_str(), ql::soak::mebibytes(end_memory).c_str(),
-      growth < 0 ? "-" : "+",
-      ql::soak::mebibytes(static_cast<std::uint64_t>(growth < 0 ? -growth : growth)).c_str());
-  if (growth > static_cast<std::int64_t>(kAllowedGrowth)) {
-    std::printf("memory grew by more than %s\n", ql::soak::mebibytes(kAllowedGrowth).c_str());
-    passed = false;
-  }
+  const Memory start_memory = first_minute_memory.value_or(end_memory);
+  passed = growth_within("resident memory", start_memory.resident, end_memory.resident,
+                         kAllowedResidentGrowth) &&
+           passed;
+  passed = growth_within("heap in use", start_memory.heap, end_memory.heap, kAllowedHeapGrowth) &&
+           passed;
   std::printf("soak: %s\n", passed ? "passed" : "FAILED");
   return passed ? kPassed : kFailed;
 }

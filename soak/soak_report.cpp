@@ -2,8 +2,25 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QL_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QL_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#ifdef QL_SANITIZER_ALLOCATOR
+// From the sanitizers' allocator interface (sanitizer/allocator_interface.h, which GCC's
+// packages do not install): the bytes allocated and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace ql::soak {
 
@@ -13,6 +30,15 @@ std::uint64_t resident_bytes() {
   std::uint64_t resident_pages = 0;
   if (!(statm >> size_pages >> resident_pages)) return 0;
   return resident_pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::uint64_t heap_in_use() {
+#ifdef QL_SANITIZER_ALLOCATOR
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
 }
 
 std::vector<CardCounts> card_counts(sim::SimulatedCards& cards, const Global& shared) {

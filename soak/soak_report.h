@@ -15,6 +15,12 @@ namespace ql::soak {
 // The resident set size of this process in bytes (/proc/self/statm), 0 when it cannot be read.
 std::uint64_t resident_bytes();
 
+// The bytes the program has allocated and not freed, as the allocator counts them (the
+// sanitizer's allocator in a sanitizer build, glibc's otherwise). Unlike the resident size it
+// leaves out what the allocator keeps for itself (caches, a sanitizer's quarantine), so a leak
+// shows here first.
+std::uint64_t heap_in_use();
+
 struct CardCounts {
   CardNo card = 0;
   std::uint64_t delivered = 0;   // calls of the interrupt routine, from the simulator's back door
