@@ -3,8 +3,8 @@
 # in real time, offscreen, card 0 interrupting as fast as the card delivers, card 1 at the fastest
 # rate the interrupt-rate warning allows with AUTO walking, and an operator replayed through the
 # widgets. At the end, per card, the interrupts the card delivered against those the panel
-# counted, the resident memory after the first minute and at the end, and the sanitizer reports.
-# Not part of CI.
+# counted, the resident memory and the heap in use after the first minute and at the end, and the
+# sanitizer reports. Not part of CI.
 #
 #   scripts/soak.sh [SECONDS] [PRESET]    default 3600 s on the asan preset (dev, release and tsan
 #                                         work too); the output and stderr are kept in build/soak/
@@ -23,7 +23,7 @@ out="build/soak/$preset-$stamp.txt"
 err="build/soak/$preset-$stamp.stderr.txt"
 echo "== ql60258-soak for $seconds s on the $preset build (output in $out, stderr in $err)"
 
-# A small quarantine keeps AddressSanitizer's own memory from passing for growth of the panel's.
+# A small quarantine keeps AddressSanitizer's resident memory near the program's own.
 status=0
 ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16:${ASAN_OPTIONS:-}" \
   UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}" \

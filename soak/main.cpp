@@ -36,9 +36,11 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 // Memory may grow by this much between the end of the first minute and the end, and no more:
 // the heap in use (what the program holds) by a little noise, the resident size also by what the
-// allocator keeps for itself (caches, fragments, a sanitizer's quarantine and bookkeeping).
+// allocator keeps for itself. Under a sanitizer the resident size is reported but not judged: the
+// sanitizer's allocator keeps more for itself as the run goes on (about 1 MiB a minute under
+// AddressSanitizer with the storm of interrupts, while the heap in use stays flat).
 constexpr std::uint64_t kAllowedHeapGrowth = 1024 * 1024;
-constexpr std::uint64_t kAllowedResidentGrowth = 32 * 1024 * 1024;
+constexpr std::uint64_t kAllowedResidentGrowth = 8 * 1024 * 1024;
 constexpr auto kSampleEvery = 60s;
 
 struct Memory {
@@ -48,16 +50,16 @@ struct Memory {
 };
 
 // Prints "resident memory: 96.8 MiB after the first minute, 97.0 MiB at the end (+0.2 MiB)";
-// false when it grew by more than `allowed`.
+// false when it grew by more than `allowed` (none: not judged).
 bool growth_within(const char* what, std::uint64_t start, std::uint64_t end,
-                   std::uint64_t allowed) {
+                   std::optional<std::uint64_t> allowed) {
   const bool grew = end > start;
   const std::uint64_t change = grew ? end - start : start - end;
   std::printf("%s: %s after the first minute, %s at the end (%s%s)\n", what,
               ql::soak::mebibytes(start).c_str(), ql::soak::mebibytes(end).c_str(),
               grew ? "+" : "-", ql::soak::mebibytes(change).c_str());
-  if (grew && change > allowed) {
-    std::printf("%s grew by more than %s\n", what, ql::soak::mebibytes(allowed).c_str());
+  if (allowed && grew && change > *allowed) {
+    std::printf("%s grew by more than %s\n", what, ql::soak::mebibytes(*allowed).c_str());
     return false;
   }
   return true;
@@ -153,8 +155,11 @@ int main(int argc, char* argv[]) {
     passed = false;
   }
   const Memory start_memory = first_minute_memory.value_or(end_memory);
-  passed = growth_within("resident memory", start_memory.resident, end_memory.resident,
-                         kAllowedResidentGrowth) &&
+  const bool judge_resident = !ql::soak::sanitizer_allocator();
+  passed = growth_within(
+               judge_resident ? "resident memory" : "resident memory (a sanitizer's, not judged)",
+               start_memory.resident, end_memory.resident,
+               judge_resident ? std::optional(kAllowedResidentGrowth) : std::nullopt) &&
            passed;
   passed = growth_within("heap in use", start_memory.heap, end_memory.heap, kAllowedHeapGrowth) &&
            passed;

@@ -41,6 +41,14 @@ std::uint64_t heap_in_use() {
 #endif
 }
 
+bool sanitizer_allocator() {
+#ifdef QL_SANITIZER_ALLOCATOR
+  return true;
+#else
+  return false;
+#endif
+}
+
 std::vector<CardCounts> card_counts(sim::SimulatedCards& cards, const Global& shared) {
   std::vector<CardCounts> counts;
   for (const CardNo card : cards.card_numbers()) {

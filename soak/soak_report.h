@@ -21,6 +21,10 @@ std::uint64_t resident_bytes();
 // shows here first.
 std::uint64_t heap_in_use();
 
+// Whether a sanitizer's allocator serves the program. Its resident size then also grows with what
+// the sanitizer keeps for itself over a long run, while the heap in use stays flat.
+bool sanitizer_allocator();
+
 struct CardCounts {
   CardNo card = 0;
   std::uint64_t delivered = 0;   // calls of the interrupt routine, from the simulator's back door
