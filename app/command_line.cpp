@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "base/program_name.h"
+#include "base/utf8.h"
 #include "launch/defect_text.h"
 #include "launch/option_values.h"
 
@@ -46,8 +47,13 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
       "With --simulate: gives a simulated card a defect (repeatable); the forms are listed below.",
       "kind:card:where");
   const QCommandLineOption trace_option("trace", "Writes every driver call to <file>.", "file");
+  const QCommandLineOption log_option(
+      "log",
+      "Appends a session log to <file>: one CSV row for each input change, write, error, card "
+      "change and interrupt count.",
+      "file");
   parser.addOptions({help_option, version_option, driver_option, simulate_option, fail_option,
-                     defect_option, trace_option});
+                     defect_option, trace_option, log_option});
 
   // --simulate takes its list optionally: a bare --simulate means the default cards.
   QStringList normalised = arguments;
@@ -74,7 +80,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     return usage_error("--driver and --simulate cannot be used together", parser);
   }
   if (parser.isSet(driver_option)) {
-    options.driver_path = parser.value(driver_option).toStdString();
+    options.driver_path = bytes_of(parser.value(driver_option));
     if (options.driver_path->empty()) return usage_error("--driver needs a path", parser);
   }
   if (options.simulate) {
@@ -97,13 +103,63 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     options.defects.push_back(*parsed);
   }
   if (parser.isSet(trace_option)) {
-    options.trace_file = parser.value(trace_option).toStdString();
+    options.trace_file = bytes_of(parser.value(trace_option));
     if (options.trace_file->empty()) return usage_error("--trace needs a file name", parser);
   }
-  // Last, the checks across options, once each option's own value has been read.
+  // Then the checks across the driver options, once each option's own value has been read.
   auto checked = launch::checked_simulation_options(std::move(options));
   if (!checked) return usage_error(checked.error(), parser);
-  return std::move(checked).value();
+  Options parsed{std::move(checked).value()};
+  if (parser.isSet(log_option)) {
+    parsed.log_file = bytes_of(parser.value(log_option));
+    if (parsed.log_file->empty()) return usage_error("--log needs a file name", parser);
+  }
+  return parsed;
+}
+
+QStringList arguments_keeping_bytes(int argc, const char* const* argv) {
+  constexpr char16_t kFirstEscape = 0xDC00;
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) {
+    std::string_view bytes = argv[i] != nullptr ? argv[i] : "";
+    QString argument;
+    while (!bytes.empty()) {
+      const std::size_t length = utf8_sequence_length(bytes);
+      if (length == 0) {
+        argument +=
+            QChar(static_cast<char16_t>(kFirstEscape + static_cast<unsigned char>(bytes[0])));
+        bytes.remove_prefix(1);
+      } else {
+        argument += QString::fromUtf8(bytes.data(), static_cast<qsizetype>(length));
+        bytes.remove_prefix(length);
+      }
+    }
+    arguments << argument;
+  }
+  return arguments;
+}
+
+std::string bytes_of(const QString& argument) {
+  std::string bytes;
+  QString run;  // characters not yet converted
+  const auto flush = [&] {
+    bytes += run.toStdString();
+    run.clear();
+  };
+  for (qsizetype i = 0; i < argument.size(); ++i) {
+    const QChar c = argument[i];
+    if (c.isHighSurrogate() && i + 1 < argument.size() && argument[i + 1].isLowSurrogate()) {
+      run += c;
+      run += argument[++i];
+    } else if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) {
+      flush();
+      bytes += static_cast<char>(c.unicode() - 0xDC00);
+    } else {
+      run += c;
+    }
+  }
+  flush();
+  return bytes;
 }
 
 }  // namespace ql::app

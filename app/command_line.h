@@ -6,6 +6,7 @@
 //   --sim-fail=ROUTINE:STATUS           (repeatable, with --simulate) ROUTINE always returns STATUS
 //   --sim-defect=KIND:CARD[:WHERE]      (repeatable, with --simulate) a defect of a simulated card
 //   --trace FILE                        writes every driver call to FILE
+//   --log FILE                          appends a session log (CSV) to FILE
 //   --help, --version
 #pragma once
 
@@ -22,13 +23,24 @@
 namespace ql::app {
 
 using SimulatedFault = launch::SimulatedFault;
-using Options = launch::DriverOptions;
 using EarlyExit = launch::EarlyExit;
+
+// The driver options, and the panel's own.
+struct Options : launch::DriverOptions {
+  std::optional<std::string> log_file;  // --log: the bytes of the argument as given
+};
 
 // What the command line asks for: options to run with, or a text to print and an exit status.
 using ParsedCommandLine = Result<Options, EarlyExit>;
 
-// `arguments` includes the program name, as QCoreApplication::arguments() gives it.
+// `arguments` includes the program name, as QCoreApplication::arguments() gives it, or as
+// arguments_keeping_bytes() makes it.
 ParsedCommandLine parse_command_line(const QStringList& arguments);
+
+// The arguments as Qt decodes them (UTF-8), except that a byte that is not part of UTF-8 is kept as
+// an unpaired surrogate, U+DC80 to U+DCFF, instead of becoming U+FFFD; bytes_of() gives the
+// original bytes back. So a file name in another encoding reaches the file system unchanged.
+QStringList arguments_keeping_bytes(int argc, const char* const* argv);
+std::string bytes_of(const QString& argument);
 
 }  // namespace ql::app

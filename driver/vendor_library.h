@@ -50,6 +50,8 @@ class VendorLibrary final : public CardDriver {
  public:
   // The text the library was opened with.
   const std::string& file() const { return library_.file(); }
+  // The full path of the library file actually loaded (SharedLibrary::path).
+  const std::string& path() const { return library_.path(); }
 
   Status32 QL60258_initial() override;
   Status32 QL60258_close() override;

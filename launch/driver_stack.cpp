@@ -31,6 +31,7 @@ Result<DriverStack> make_driver_stack(const DriverOptions& options, std::string_
                      "\n\nTo start on simulated cards instead, run:\n    " + std::string(program) +
                      " --simulate"};
     }
+    stack.library_path = loaded.value()->path();
     stack.base = std::move(loaded).value();
   }
 

@@ -18,6 +18,8 @@ struct DriverStack {
   std::unique_ptr<CardDriver> base;
   std::unique_ptr<TraceSink> trace_sink;
   std::unique_ptr<TracingDriver> tracing;
+  // The full path of the driver library loaded; empty on simulated cards.
+  std::string library_path;
 
   // The driver every call goes through.
   CardDriver& driver() const { return tracing ? *tracing : *base; }

@@ -256,6 +256,7 @@ void Timer::stop_with_window() {
   if (!armed_) return;
   armed_ = false;
   std::erase(runtime().live_timers_, this);
+  runtime().forgive_owed_tick(*this);
   runtime().timers().disarm(*this);
 }
 

@@ -171,6 +171,8 @@ class MenuItem : public Control {
 
 // A periodic timer. It ticks every interval while enabled, also while its window is hidden;
 // switching it off and on again restarts the interval. An interval of 0 or less never ticks.
+// While a message box is open it does not tick; a tick that fell due then comes once after the
+// box (Runtime).
 class Timer : public Control {
  public:
   Timer(Window& window, Layout layout, int interval_ms, bool enabled);

@@ -38,6 +38,9 @@ class ModelObserver {
   virtual void window_created(Window&) {}
   virtual void window_destroyed(Window&) {}
   virtual void window_visibility_changed(Window&) {}
+  // The program showed a window that is already shown: it comes to the front and becomes the
+  // active window, every time.
+  virtual void window_brought_to_front(Window&) {}
   virtual void control_changed(Control&) {}
   virtual void program_ended(int /*exit_code*/) {}
 };

@@ -5,10 +5,15 @@
 // program — enters through dispatch(). Handlers run one at a time on the user-interface thread;
 // the handlers they set off (assignments, window creation) run nested inside them.
 //
-// Timers and the message box: while a message box is open no timer handler runs; a tick that
-// falls due meanwhile is dropped, and the timer goes on at its next interval after the box is
-// closed. So no handler re-enters itself through a box's own event loop and boxes cannot pile up
-// (a card that refuses every write under a fast timer shows one box at a time, not one per tick).
+// Timers and the message box: while a message box is open no timer handler runs, so no handler
+// re-enters itself through a box's own event loop and boxes cannot pile up (a card that refuses
+// every write under a fast timer shows one box at a time, not one per tick). A timer that falls
+// due while a box is open is owed that tick: it gets it once, however many intervals the box
+// stayed open, as soon as the box is closed and the event that opened it has ended (a tick never
+// runs in the middle of another handler). Its regular ticks go on at its interval meanwhile.
+// Switching the timer off (or off and on, which restarts its interval), or destroying its window,
+// forgives the owed tick. So a timer's promise ("the error text goes 5 s after the last report")
+// is kept to within the time a box was open, not one interval later.
 //
 // Ending the program is immediate: end() unwinds the running handler and everything that called
 // it up to dispatch(), stops every timer, and from then on dispatch() runs nothing.
@@ -60,13 +65,21 @@ class Runtime {
   void timer_due(Timer& timer);
 
  private:
+  // Runs the ticks owed by timers that fell due while a box was open, once each, in the order they
+  // fell due; only between events, when no box is open.
+  void run_owed_ticks();
+  void forgive_owed_tick(Timer& timer);
+
   TimerHost& timers_;
   MessageHost& messages_;
   ModelObserver* observer_ = nullptr;
   int modal_depth_ = 0;
+  int event_depth_ = 0;  // events running inside dispatch(), nested ones included
+  bool running_owed_ticks_ = false;
   bool ended_ = false;
   int exit_code_ = 0;
   std::vector<Timer*> live_timers_;
+  std::vector<Timer*> owed_ticks_;  // armed timers, each at most once
   friend class Timer;
 };
 

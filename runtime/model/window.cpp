@@ -30,9 +30,14 @@ void Window::touch() {
 
 void Window::show() {
   touch();
-  if (!created_ || visible_) return;
+  if (!created_) return;
+  auto* observer = runtime_.observer();
+  if (visible_) {
+    if (observer) observer->window_brought_to_front(*this);
+    return;
+  }
   visible_ = true;
-  if (auto* observer = runtime_.observer()) observer->window_visibility_changed(*this);
+  if (observer) observer->window_visibility_changed(*this);
 }
 
 void Window::hide() {

@@ -49,7 +49,9 @@ class Window {
 
   // Creates the window if it does not exist yet.
   void touch();
-  // Shows the window modeless (creating it first if needed).
+  // Shows the window modeless (creating it first if needed). Showing a window that is already
+  // shown brings it to the front and makes it the active window, even when another window
+  // covers it.
   void show();
   void hide();
 

@@ -40,7 +40,7 @@ QWidget* make_check_box(const CheckBox& box, QWidget* parent) {
 }
 
 QWidget* make_list_selector(const ListSelector& selector, QWidget* parent) {
-  auto* combo = new QComboBox(parent);
+  auto* combo = new ModelComboBox(parent);
   combo->setEditable(false);
   combo->addItems(to_qt_list(selector.entries()));
   combo->setCurrentIndex(-1);
@@ -48,11 +48,13 @@ QWidget* make_list_selector(const ListSelector& selector, QWidget* parent) {
 }
 
 QWidget* make_combo_box(QWidget* parent) {
-  auto* combo = new QComboBox(parent);
-  combo->setEditable(true);
-  // Typing never adds an entry and never picks one: only a pick from the list runs Click.
+  auto* combo = new ModelComboBox(parent);
+  // Typing never adds an entry and never picks one: only a pick from the list runs Click. The
+  // edit field tells a finished edit that matches an entry from a pick (window_view.cpp).
+  combo->setLineEdit(new ComboLineEdit(combo));
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
+  combo->setFocusPolicy(Qt::StrongFocus);  // the edit field may have set its own
   return combo;
 }
 
@@ -90,6 +92,18 @@ void show_list_selector(const ListSelector& selector, QComboBox& combo) {
   }
 }
 
+// The entry the list shows as current for a text: the one whose text, apart from blanks at either
+// end, is that text (' 5' for '5'), or none. Keeping it in step with the text makes the list open
+// on, and Up and Down move from, the entry shown.
+int entry_for(const QComboBox& combo, const QString& text) {
+  const QString wanted = text.trimmed();
+  if (wanted.isEmpty()) return -1;
+  for (int i = 0; i < combo.count(); ++i) {
+    if (combo.itemText(i).trimmed() == wanted) return i;
+  }
+  return -1;
+}
+
 void show_combo_box(const ComboBox& box, QComboBox& combo) {
   const QStringList items = to_qt_list(box.items_now());
   QStringList shown;
@@ -103,7 +117,18 @@ void show_combo_box(const ComboBox& box, QComboBox& combo) {
     combo.addItems(items.mid(shown.size()));
   }
   const QString text = QString::fromStdString(box.text_now());
-  if (combo.currentText() != text) combo.setEditText(text);
+  const int entry = entry_for(combo, text);
+  if (combo.currentIndex() == entry && combo.currentText() == text) return;
+  // Choosing the current entry rewrites the edit field; what the user is typing there stays, and
+  // so does the text cursor in it.
+  QLineEdit* edit = combo.lineEdit();
+  const bool user_text = edit->text() == text;
+  const int cursor = edit->cursorPosition();
+  if (combo.currentIndex() != entry) combo.setCurrentIndex(entry);
+  if (combo.currentText() != text) {
+    combo.setEditText(text);
+    if (user_text) edit->setCursorPosition(cursor);
+  }
 }
 
 void show_text_box(const TextBox& box, QLineEdit& edit) {

@@ -1,12 +1,37 @@
 #include "runtime/qt/model_widgets.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
+
+#include "base/scope_exit.h"
 
 namespace ql::rt::qt {
 
 void ModelCheckBox::nextCheckState() {
   if (indicator_) return;
   setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void ModelComboBox::wheelEvent(QWheelEvent* event) {
+  const bool focused = hasFocus() || (lineEdit() != nullptr && lineEdit()->hasFocus());
+  if (!focused) {
+    event->ignore();  // left to the window behind, as if the selector were not there
+    return;
+  }
+  QComboBox::wheelEvent(event);
+}
+
+void ComboLineEdit::keyPressEvent(QKeyEvent* event) {
+  ++finishing_;
+  const ScopeExit done([this] { --finishing_; });
+  QLineEdit::keyPressEvent(event);
+}
+
+void ComboLineEdit::focusOutEvent(QFocusEvent* event) {
+  ++finishing_;
+  const ScopeExit done([this] { --finishing_; });
+  QLineEdit::focusOutEvent(event);
 }
 
 std::optional<int> key_press_code(const QKeyEvent& event) {

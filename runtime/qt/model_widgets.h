@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QObject>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QWheelEvent;
 
 namespace ql::rt::qt {
 
@@ -43,6 +46,34 @@ class ModelToggleButton : public QPushButton {
 
  private:
   bool indicator_;
+};
+
+// A selector (drop-down list or editable combo box) that the mouse wheel changes only while it has
+// the keyboard focus. A wheel turned over it on the way through a window leaves it, and the card
+// behind it, alone; the wheel does not give it the focus either (a click or Tab does).
+class ModelComboBox : public QComboBox {
+ public:
+  explicit ModelComboBox(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+};
+
+// The edit field of an editable combo box, which says when it is finishing an edit. QComboBox
+// reports a finished edit (Enter, or the focus moving away) whose text matches an entry as an
+// "activation", exactly like a pick from the list; it does so while the field handles that key
+// or that loss of focus, so an activation seen then comes from typing and is no pick.
+class ComboLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  bool finishing_an_edit() const { return finishing_ > 0; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  int finishing_ = 0;
 };
 
 // A top-level window whose close box does not close it by itself: the model decides (a

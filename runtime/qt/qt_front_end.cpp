@@ -61,7 +61,26 @@ void QtFrontEnd::show_message(std::string_view caption, std::string_view prompt)
 }
 
 void QtFrontEnd::window_created(Window& window) {
-  views_[&window] = std::make_unique<qt::WindowView>(window);
+  auto& shown = views_[&window];
+  shown = std::make_unique<qt::WindowView>(window);
+  show_status_strip(*shown);
+}
+
+void QtFrontEnd::set_status_strip(std::string text, std::string description) {
+  status_strip_ =
+      qt::StatusStrip{QString::fromStdString(text), QString::fromStdString(description)};
+  for (auto& [window, shown] : views_) show_status_strip(*shown);
+}
+
+void QtFrontEnd::show_status_strip(qt::WindowView& shown) const {
+  if (status_strip_ && shown.window().layout().main) shown.show_status_strip(*status_strip_);
+}
+
+QWidget* QtFrontEnd::status_strip() const {
+  for (const auto& [window, shown] : views_) {
+    if (QWidget* strip = shown->status_strip()) return strip;
+  }
+  return nullptr;
 }
 
 void QtFrontEnd::window_destroyed(Window& window) {
@@ -74,6 +93,10 @@ void QtFrontEnd::window_destroyed(Window& window) {
 
 void QtFrontEnd::window_visibility_changed(Window& window) {
   if (qt::WindowView* shown = view(window)) shown->show_visibility();
+}
+
+void QtFrontEnd::window_brought_to_front(Window& window) {
+  if (qt::WindowView* shown = view(window)) shown->bring_to_front();
 }
 
 void QtFrontEnd::control_changed(Control& control) {

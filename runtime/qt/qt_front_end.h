@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -27,15 +29,12 @@
 #include "runtime/model/hosts.h"
 #include "runtime/model/runtime.h"
 #include "runtime/model/window.h"
+#include "runtime/qt/window_view.h"
 
 class QAction;
 class QTimer;
 
 namespace ql::rt {
-
-namespace qt {
-class WindowView;
-}
 
 class QtFrontEnd : public TimerHost, public MessageHost, public ModelObserver {
  public:
@@ -60,6 +59,7 @@ class QtFrontEnd : public TimerHost, public MessageHost, public ModelObserver {
   void window_created(Window& window) override;
   void window_destroyed(Window& window) override;
   void window_visibility_changed(Window& window) override;
+  void window_brought_to_front(Window& window) override;
   void control_changed(Control& control) override;
   void program_ended(int exit_code) override;
 
@@ -67,6 +67,14 @@ class QtFrontEnd : public TimerHost, public MessageHost, public ModelObserver {
   // before entering the event loop, for a program that ends during start-up.
   bool ended() const { return ended_; }
   int exit_code() const { return exit_code_; }
+
+  // A one-line strip along the bottom edge of the program's main window, below its layout (the
+  // layout keeps its size and its places), for something the user must always see, such as which
+  // driver the panel runs on. `description` is what assistive technology says the strip is,
+  // beside its text. May be set before the main window is created.
+  void set_status_strip(std::string text, std::string description);
+  // The strip's widget, nullptr while the main window has none.
+  QWidget* status_strip() const;
 
   // The widgets of created windows; nullptr while the window (or control) has none.
   QWidget* widget(const Window& window) const;
@@ -78,7 +86,10 @@ class QtFrontEnd : public TimerHost, public MessageHost, public ModelObserver {
  private:
   qt::WindowView* view(const Window& window) const;
 
+  void show_status_strip(qt::WindowView& shown) const;
+
   Runtime* runtime_ = nullptr;
+  std::optional<qt::StatusStrip> status_strip_;
   std::unordered_map<const Window*, std::unique_ptr<qt::WindowView>> views_;
   std::unordered_map<const Timer*, std::unique_ptr<QTimer>> timers_;
   // Widgets of destroyed windows that Qt has not deleted yet.

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <algorithm>
 
 #include "runtime/qt/appearance.h"
@@ -86,6 +88,11 @@ void WindowView::show_visibility() {
     return;
   }
   top_->show();
+  bring_to_front();
+}
+
+void WindowView::bring_to_front() {
+  if (!top_ || !top_->isVisible()) return;
   top_->raise();
   top_->activateWindow();
 }
@@ -94,11 +101,40 @@ void WindowView::hide() {
   if (top_) top_->hide();
 }
 
+void WindowView::show_status_strip(const StatusStrip& strip) {
+  auto* main_window = qobject_cast<QMainWindow*>(top_.data());
+  if (main_window == nullptr) return;
+  if (status_strip_ == nullptr) {
+    auto* bar = new QStatusBar(main_window);
+    bar->setObjectName("status_bar");
+    bar->setSizeGripEnabled(false);  // the window has a fixed size
+    status_strip_ = new QLabel(bar);
+    status_strip_->setObjectName("status_strip");
+    status_strip_->setTextFormat(Qt::PlainText);
+    status_strip_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_strip_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    status_strip_->setContentsMargins(4, 1, 4, 1);
+    // A permanent widget: the menus' status tips never cover it.
+    bar->addPermanentWidget(status_strip_, 1);
+    main_window->setStatusBar(bar);
+  }
+  status_strip_->setText(strip.text);
+  status_strip_->setAccessibleName(strip.text);
+  status_strip_->setAccessibleDescription(strip.description);
+  status_strip_->setToolTip(strip.description);
+  if (main_window->layout()) main_window->layout()->activate();
+}
+
+QWidget* WindowView::status_strip() const {
+  return status_strip_;
+}
+
 QWidget* WindowView::release_later() {
   alive_.reset();
   widgets_.clear();
   actions_.clear();
   client_ = nullptr;
+  status_strip_ = nullptr;
   QWidget* top = top_.data();
   if (top) {
     top_ = nullptr;
@@ -244,9 +280,16 @@ void WindowView::connect_control(Control& control, QWidget& widget) {
     case ControlKind::ComboBox: {
       auto& box = static_cast<ComboBox&>(control);
       auto& combo = static_cast<QComboBox&>(widget);
+      auto* edit = static_cast<ComboLineEdit*>(combo.lineEdit());
       QObject::connect(&combo, &QComboBox::activated, &combo,
-                       [this, alive = alive_now, &box](int index) {
+                       [this, alive = alive_now, &box, edit](int index) {
                          if (alive.expired()) return;
+                         // Typed text that matches an entry is reported as an activation too;
+                         // only a pick from the list (the list, Up/Down, the wheel) is a pick.
+                         if (edit->finishing_an_edit()) {
+                           show_state(box);
+                           return;
+                         }
                          forward(box, [&box, index] { box.user_pick(index); });
                        });
       QObject::connect(combo.lineEdit(), &QLineEdit::textEdited, &combo,

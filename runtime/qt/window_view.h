@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <unordered_map>
@@ -12,9 +13,16 @@
 #include "runtime/model/window.h"
 
 class QAction;
+class QLabel;
 class QMainWindow;
 
 namespace ql::rt::qt {
+
+// A line of text along the bottom edge of a main window, and what it is for a screen reader.
+struct StatusStrip {
+  QString text;
+  QString description;
+};
 
 class WindowView {
  public:
@@ -26,15 +34,24 @@ class WindowView {
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
+  Window& window() const { return window_; }
   QWidget* top() const { return top_; }
   QWidget* widget(const Control& control) const;
   QAction* action(const MenuItem& item) const;
 
   // Shows the control's current state on its widget or menu action.
   void show_state(const Control& control);
-  // Shows or hides the top-level widget as the window's visibility says.
+  // Shows or hides the top-level widget as the window's visibility says; a shown window comes to
+  // the front.
   void show_visibility();
+  // Raises the top-level widget above the other windows and makes it the active window.
+  void bring_to_front();
   void hide();
+
+  // Shows a one-line strip below the window's client area, which keeps its size; the window
+  // grows by the strip's height. Only a window drawn with a menu bar's frame has room for one.
+  void show_status_strip(const StatusStrip& strip);
+  QWidget* status_strip() const;
 
   // Stops forwarding anything to the model and hands the widgets to Qt to delete once the event
   // being handled is done (the window may be destroyed from inside its own close event). Returns
@@ -60,6 +77,7 @@ class WindowView {
   Window& window_;
   QPointer<QWidget> top_;
   QWidget* client_ = nullptr;
+  QLabel* status_strip_ = nullptr;
   std::unordered_map<const Control*, QWidget*> widgets_;
   std::unordered_map<const Control*, QAction*> actions_;
   // Every connection holds a weak reference; once it expires the widgets forward nothing.

@@ -442,6 +442,30 @@ TEST(FormatText, DecimalTiesGoAwayFromZeroAsWritten) {
   }
 }
 
+// A whole count of microseconds divided by 10^6 is read by the pattern as the exact decimal
+// number of seconds, so every tie at the fourth decimal rounds up: all ties below 10 s and the
+// last 10 s of the 32-bit range, against the same rounding done in integers.
+TEST(FormatText, MicrosecondCountsDividedByAMillionKeepEveryDecimalTie) {
+  const auto expected = [](std::uint64_t microseconds) {
+    const std::uint64_t ten_thousandths = (microseconds + 50) / 100;
+    std::string decimals = std::to_string(ten_thousandths % 10000);
+    decimals.insert(0, 4 - decimals.size(), '0');
+    return std::to_string(ten_thousandths / 10000) + "." + decimals;
+  };
+  constexpr std::uint64_t kSpan = 10'000'000;
+  constexpr std::uint64_t kLargestPeriod = 4'294'967'296;  // time constant 4294967295
+  int mismatches = 0;
+  for (const std::uint64_t start : {std::uint64_t{50}, kLargestPeriod - kSpan + 50}) {
+    for (std::uint64_t microseconds = start; microseconds < start + kSpan; microseconds += 100) {
+      const std::string shown = format_text(static_cast<double>(microseconds) / 1e6, "0.0000");
+      if (shown != expected(microseconds) && ++mismatches <= 5) {
+        ADD_FAILURE() << microseconds << " us shows " << shown;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(FormatText, NegativeValueThatRoundsToZeroHasNoSign) {
   EXPECT_EQ(format_text(-0.00004, "0.0000"), "0.0000");
   EXPECT_EQ(format_text(-0.0, "00"), "00");

@@ -2,8 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "driver/call_trace.h"
 #include "driver/vendor_library.h"
+#include "tests/support/temp_directory.h"
 
 namespace ql {
 namespace {
@@ -33,6 +37,35 @@ class SimulatedLibrary : public ::testing::Test {
 
 TEST_F(SimulatedLibrary, KnowsItsFile) {
   EXPECT_EQ(library->file(), kSimulatedLibrary);
+  EXPECT_EQ(library->path(), kSimulatedLibrary);  // the build gives it as a full path
+}
+
+// The full path of the file loaded, however the library was named.
+TEST(LoadedLibraryPath, ARelativePathIsMadeFullAgainstTheCurrentDirectory) {
+  const std::filesystem::path file(kSimulatedLibrary);
+  ASSERT_TRUE(file.is_absolute());
+  test::CurrentDirectoryChange inside(file.parent_path().parent_path());
+  for (const std::string& given :
+       {file.parent_path().filename().string() + "/" + file.filename().string(),
+        "./" + file.parent_path().filename().string() + "/../" +
+            file.parent_path().filename().string() + "/" + file.filename().string()}) {
+    SCOPED_TRACE(given);
+    LoadResult loaded = load_vendor_library(given);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    EXPECT_EQ(loaded.value()->file(), given);
+    EXPECT_EQ(loaded.value()->path(), kSimulatedLibrary);
+  }
+}
+
+TEST(LoadedLibraryPath, ABareNameIsWhereTheSystemFoundIt) {
+  // The loader finds a bare name among the libraries already loaded (by their own name) before
+  // it searches the system's folders: with the simulated library loaded, the default name is it.
+  LoadResult held = load_vendor_library(std::string(kSimulatedLibrary));
+  ASSERT_TRUE(held.ok()) << held.error().message;
+  LoadResult by_name = load_vendor_library();
+  ASSERT_TRUE(by_name.ok()) << by_name.error().message;
+  EXPECT_EQ(by_name.value()->file(), kDefaultLibraryName);
+  EXPECT_EQ(by_name.value()->path(), kSimulatedLibrary);
 }
 
 TEST_F(SimulatedLibrary, InstalledCardsAnswerWithTwoDistinctAddresses) {

@@ -4,8 +4,11 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -97,6 +100,77 @@ INSTANTIATE_TEST_SUITE_P(ProgramRun, StopSignal, ::testing::Values(SIGTERM, SIGI
                            return row.param == SIGTERM ? std::string("Sigterm")
                                                        : std::string("Sigint");
                          });
+
+// What the panel runs on, written to stderr once as a line of its own at start-up (the main
+// window's status strip shows the same line).
+struct DriverLine {
+  const char* name;
+  QStringList arguments;
+  QProcessEnvironment environment;
+  QString working_directory;
+  std::string line;
+};
+
+std::string row_label(const DriverLine& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const DriverLine& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const QFileInfo kSimulatedLibrary(QString::fromUtf8(QL_TEST_SIMULATED_VENDOR_LIBRARY));
+
+QProcessEnvironment library_search_in(const QString& folder) {
+  QProcessEnvironment environment;
+  environment.insert("LD_LIBRARY_PATH", folder);
+  return environment;
+}
+
+const DriverLine kDriverLines[] = {
+    {"simulated default cards",
+     {"--simulate"},
+     {},
+     {},
+     "Simulated cards: 0, 1 (no hardware is driven)"},
+    {"simulated card list",
+     {"--simulate=7,3"},
+     {},
+     {},
+     "Simulated cards: 3, 7 (no hardware is driven)"},
+    {"library by relative path",
+     {"--driver", kSimulatedLibrary.dir().dirName() + "/../" + kSimulatedLibrary.dir().dirName() +
+                      "/" + kSimulatedLibrary.fileName()},
+     {},
+     kSimulatedLibrary.dir().absolutePath() + "/..",
+     "Driver: " + kSimulatedLibrary.absoluteFilePath().toStdString()},
+    {"library found by the system's search",
+     {},
+     library_search_in(kSimulatedLibrary.absolutePath()),
+     {},
+     "Driver: " + kSimulatedLibrary.absoluteFilePath().toStdString()},
+};
+
+class DriverLineAtStartUp : public ::testing::TestWithParam<DriverLine> {};
+
+TEST_P(DriverLineAtStartUp, IsWrittenToStderr) {
+  const DriverLine& c = GetParam();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(c.environment);
+  ProgramProcess program(kPanel, c.arguments, environment, kGenerousBound, c.working_directory);
+  ASSERT_TRUE(program.started());
+  program.wait_for_error_output(c.line + "\n");
+  const std::string err = program.error_output();
+  std::vector<std::string> lines;
+  for (const QString& line : QString::fromStdString(err).split('\n')) {
+    lines.push_back(line.toStdString());
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1) << err;
+  // It runs on that driver.
+  ASSERT_TRUE(program.running()) << describe(program.wait_for_end());
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramRun, DriverLineAtStartUp, ::testing::ValuesIn(kDriverLines),
+                         test::RowLabel{});
 
 TEST(ProgramRun, AMissingDriverLibraryEndsWithAnErrorThatShowsTheWayOut) {
   const QString missing = "/nonexistent/libQL60258.so";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +14,11 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <functional>
+#include <ostream>
+#include <string>
 
 #include "tests/qt/panel_window.h"
 #include "tests/support/row_names.h"
@@ -87,6 +92,42 @@ TEST_F(FrontEndTest, PlacesAreFifteenTwipsToAPixelRelativeToTheContainer) {
   EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
   EXPECT_EQ(dialog->windowType(), Qt::Tool);
   EXPECT_EQ(front_end().widget(second_window().out)->geometry(), QRect(16, 12, 95, 23));
+}
+
+TEST_F(FrontEndTest, TheStatusStripLiesBelowTheMainWindowsLayout) {
+  front_end().set_status_strip("Simulated cards: 0, 1 (no hardware is driven)",
+                               "Which driver the panel runs on");
+  h().show(main_window());
+  h().show(second_window());
+  auto* top = dynamic_cast<QMainWindow*>(front_end().widget(main_window()));
+  ASSERT_NE(top, nullptr);
+  auto* strip = dynamic_cast<QLabel*>(front_end().status_strip());
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->window(), top);
+  EXPECT_TRUE(strip->isVisible());
+  EXPECT_EQ(strip->text(), "Simulated cards: 0, 1 (no hardware is driven)");
+  EXPECT_EQ(strip->accessibleName(), strip->text());
+  EXPECT_EQ(strip->accessibleDescription(), "Which driver the panel runs on");
+
+  // The layout keeps its size and its place under the menu bar; the strip runs below it, across
+  // the whole width, inside the window.
+  QWidget* client = top->centralWidget();
+  EXPECT_EQ(client->size(), QSize(320, 240));
+  EXPECT_EQ(client->geometry().top(), top->menuBar()->geometry().bottom() + 1);
+  const QRect strip_place(strip->mapTo(top, QPoint(0, 0)), strip->size());
+  EXPECT_GT(strip_place.top(), client->geometry().bottom());
+  EXPECT_LE(strip_place.bottom(), top->height() - 1);
+  EXPECT_GE(strip_place.height(), strip->fontMetrics().height());
+  EXPECT_GE(strip_place.width(), client->width() / 2);
+  EXPECT_EQ(top->minimumSize(), top->maximumSize());
+  EXPECT_EQ(top->size().height(), top->menuBar()->height() + 240 + top->statusBar()->height());
+  EXPECT_FALSE(top->statusBar()->isSizeGripEnabled());
+
+  // A later text replaces it; other windows have none.
+  front_end().set_status_strip("Driver: /opt/ql/libQL60258.so", "Which driver the panel runs on");
+  EXPECT_EQ(strip->text(), "Driver: /opt/ql/libQL60258.so");
+  EXPECT_EQ(strip->accessibleName(), "Driver: /opt/ql/libQL60258.so");
+  EXPECT_TRUE(front_end().widget(second_window())->findChildren<QLabel*>("status_strip").isEmpty());
 }
 
 TEST_F(FrontEndTest, WidgetKindsFollowTheControlKinds) {
@@ -248,21 +289,188 @@ TEST_F(FrontEndTest, ComboBoxPickRunsClickButTypingDoesNot) {
   ASSERT_EQ(combo->count(), 2);
   EXPECT_EQ(combo->currentText(), "");
 
+  // With no entry shown, Down picks the first.
   QTest::keyClick(combo, Qt::Key_Down);
-  EXPECT_EQ(w.card.text_now(), "3");
+  EXPECT_EQ(w.card.text_now(), "0");
   EXPECT_EQ(w.counts.combo_clicks, 1);
 
   combo->lineEdit()->setFocus();
   combo->lineEdit()->end(false);
   QTest::keyClicks(combo->lineEdit(), "5");
   QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(w.card.text_now(), "35");
+  EXPECT_EQ(w.card.text_now(), "05");
   EXPECT_EQ(w.counts.combo_clicks, 1);
   EXPECT_EQ(combo->count(), 2);
 
-  h().run([&] { w.card.set_text("0"); });
-  EXPECT_EQ(combo->currentText(), "0");
+  h().run([&] { w.card.set_text("3"); });
+  EXPECT_EQ(combo->currentText(), "3");
   EXPECT_EQ(w.counts.combo_clicks, 1);
+}
+
+// Typing the exact text of an entry and ending the edit is no pick, however the edit ends.
+struct EditEnding {
+  const char* name;
+  std::function<void(QComboBox&, QWidget& elsewhere)> end_edit;
+};
+
+std::string row_label(const EditEnding& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const EditEnding& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+const EditEnding kEditEndings[] = {
+    {"Enter", [](QComboBox& combo, QWidget&) { QTest::keyClick(&combo, Qt::Key_Return); }},
+    {"keypad Enter", [](QComboBox& combo, QWidget&) { QTest::keyClick(&combo, Qt::Key_Enter); }},
+    {"focus moved away", [](QComboBox&, QWidget& elsewhere) { elsewhere.setFocus(); }},
+    {"Tab", [](QComboBox& combo, QWidget&) { QTest::keyClick(&combo, Qt::Key_Tab); }},
+};
+
+class TypedEntryText : public FrontEndTest, public ::testing::WithParamInterface<EditEnding> {};
+
+TEST_P(TypedEntryText, IsNoPick) {
+  ASSERT_TRUE(show_main_active());
+  PanelWindow& w = main_window();
+  auto* combo = widget_of<QComboBox>(w.card);
+  QWidget* elsewhere = front_end().widget(w.preload);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  fill_card_selector({" 2", " 5"}, "5");  // cards 2 and 5, the text as start-up writes it
+
+  for (const char* typed : {" 2", " 5"}) {
+    SCOPED_TRACE(typed);
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, typed);
+    ASSERT_EQ(w.card.text_now(), typed);
+    GetParam().end_edit(*combo, *elsewhere);
+    EXPECT_EQ(w.counts.combo_clicks, 0);
+    EXPECT_EQ(w.card.text_now(), typed);
+    EXPECT_EQ(combo->currentText(), typed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontEnd, TypedEntryText, ::testing::ValuesIn(kEditEndings),
+                         test::RowLabel{});
+
+TEST_F(FrontEndTest, APickFromTheOpenListOfAComboBoxRunsClick) {
+  ASSERT_TRUE(show_main_active());
+  PanelWindow& w = main_window();
+  auto* combo = widget_of<QComboBox>(w.card);
+  ASSERT_NE(combo, nullptr);
+  fill_card_selector({" 2", " 5"}, "5");
+  combo->setFocus();
+
+  // The list opens on the card shown; a click on another entry picks it.
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  EXPECT_EQ(list->currentIndex().row(), 1);
+  const QRect first = list->visualRect(list->model()->index(0, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  EXPECT_EQ(w.card.text_now(), " 2");
+  EXPECT_EQ(w.counts.combo_clicks, 1);
+
+  // Enter in the open list picks the entry it stands on, also the one already shown.
+  combo->showPopup();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(w.card.text_now(), " 2");
+  EXPECT_EQ(w.counts.combo_clicks, 2);
+}
+
+// The wheel changes a selector only while it has the focus, and does not give it the focus.
+struct WheelTarget {
+  const char* name;
+  std::function<Control&(PanelWindow&)> control;
+  int Counts::*clicks;
+};
+
+std::string row_label(const WheelTarget& row) {
+  return test::row_name(row.name);
+}
+void PrintTo(const WheelTarget& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class WheelOverASelector : public FrontEndTest,
+                           public ::testing::WithParamInterface<WheelTarget> {};
+
+TEST_P(WheelOverASelector, ChangesItOnlyWithTheFocus) {
+  const WheelTarget& row = GetParam();
+  ASSERT_TRUE(show_main_active());
+  PanelWindow& w = main_window();
+  fill_card_selector({" 2", " 5"}, "2");
+  h().run([&] { w.selector.set_list_index(1); });
+  const int clicks_before = w.counts.*row.clicks;
+  auto* combo = widget_of<QComboBox>(row.control(w));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus) << "the wheel gives no focus";
+  const int index_before = combo->currentIndex();
+  const std::string card_before = w.card.text_now();
+  const int selector_before = w.selector.list_index_now();
+
+  front_end().widget(w.preload)->setFocus();
+  test::turn_wheel(*combo, -1);
+  // Over the edit field of a combo box the wheel reaches the combo box as well.
+  if (QLineEdit* edit = combo->lineEdit()) test::turn_wheel(*edit, -1);
+  EXPECT_EQ(w.counts.*row.clicks, clicks_before);
+  EXPECT_EQ(combo->currentIndex(), index_before);
+  EXPECT_EQ(w.card.text_now(), card_before);
+  EXPECT_EQ(w.selector.list_index_now(), selector_before);
+
+  combo->setFocus();
+  ASSERT_TRUE(combo->hasFocus());
+  test::turn_wheel(*combo, -1);
+  EXPECT_EQ(w.counts.*row.clicks, clicks_before + 1);
+  EXPECT_EQ(combo->currentIndex(), index_before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrontEnd, WheelOverASelector,
+    ::testing::Values(WheelTarget{"list selector",
+                                  [](PanelWindow& w) -> Control& { return w.selector; },
+                                  &Counts::selector_clicks},
+                      WheelTarget{"combo box", [](PanelWindow& w) -> Control& { return w.card; },
+                                  &Counts::combo_clicks}),
+    test::RowLabel{});
+
+TEST_F(FrontEndTest, TheListOfAComboBoxFollowsItsText) {
+  ASSERT_TRUE(show_main_active());
+  PanelWindow& w = main_window();
+  auto* combo = widget_of<QComboBox>(w.card);
+  ASSERT_NE(combo, nullptr);
+  fill_card_selector({" 2", " 5", " 7"}, "5");
+  // The text names the entry ' 5': the list stands on it, the text stays as written.
+  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(combo->currentText(), "5");
+
+  // Down moves on from the card shown.
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(w.card.text_now(), " 7");
+  EXPECT_EQ(w.counts.combo_clicks, 1);
+
+  // Typed text moves the list along without picking; a text that names no entry leaves none
+  // current, and the cursor stays where the user types.
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo, " 2");
+  EXPECT_EQ(combo->currentIndex(), 0);
+  QTest::keyClick(combo, Qt::Key_Home);
+  QTest::keyClicks(combo, "1");
+  EXPECT_EQ(w.card.text_now(), "1 2");
+  EXPECT_EQ(combo->currentIndex(), -1);
+  EXPECT_EQ(combo->lineEdit()->cursorPosition(), 1);
+  EXPECT_EQ(w.counts.combo_clicks, 1);
+
+  // A text the program writes moves it too; Up then picks the entry before it.
+  h().run([&] { w.card.set_text("7"); });
+  EXPECT_EQ(combo->currentIndex(), 2);
+  QTest::keyClick(combo, Qt::Key_Up);
+  EXPECT_EQ(w.card.text_now(), " 5");
+  EXPECT_EQ(w.counts.combo_clicks, 2);
 }
 
 TEST_F(FrontEndTest, KeyboardAndMenuReachButtonsAndMenuEntries) {

@@ -51,6 +51,7 @@ struct PanelOnScreen {
   bool activate_main() {
     QWidget* top = widget(panel.main());
     if (top == nullptr) return false;
+    top->activateWindow();
     QApplication::setActiveWindow(top);
     return QTest::qWaitForWindowActive(top);
   }

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QObject>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/qt/panel_on_screen.h"
@@ -103,6 +106,35 @@ TEST_F(PanelWidgetsTest, AnInputBoxChangesOnlyWithTheInput) {
   }
 }
 
+TEST_F(PanelWidgetsTest, TypingACardsEntryIntoTheSelectorChangesNoCard) {
+  auto* selector = dynamic_cast<QComboBox*>(p().widget(main_window().ID));
+  ASSERT_NE(selector, nullptr);
+  ASSERT_EQ(selector->currentText(), "1");
+  EXPECT_EQ(selector->currentIndex(), 1) << "the list stands on the card shown";
+  const std::string address = main_window().LAddress.caption_now();
+  ASSERT_TRUE(p().activate_main());
+  selector->setFocus();
+  p().trace.clear();
+
+  // ' 1' and ' 0' are the list's own texts for the cards; Enter, then the focus moving on.
+  for (const char* typed : {" 1", " 0"}) {
+    SCOPED_TRACE(typed);
+    selector->lineEdit()->selectAll();
+    QTest::keyClicks(selector, typed);
+    QTest::keyClick(selector, Qt::Key_Return);
+    p().widget(main_window().OutP[0])->setFocus();
+    selector->setFocus();
+    EXPECT_EQ(main_window().ID.text_now(), typed);
+  }
+
+  EXPECT_EQ(p().global.card_no.load(), 1);
+  EXPECT_EQ(main_window().LAddress.caption_now(), address);
+  // None of the card change's reads ran (address and port modes are read for nothing else).
+  for (const char* routine : {"QL60258_info", "QL60258_config_read"}) {
+    EXPECT_EQ(p().trace.count_for(routine), 0u) << routine;
+  }
+}
+
 TEST_F(PanelWidgetsTest, MenuEntriesShowTheOtherWindows) {
   auto* top = dynamic_cast<QMainWindow*>(p().widget(main_window()));
   ASSERT_NE(top, nullptr);
@@ -132,6 +164,61 @@ TEST_F(PanelWidgetsTest, MenuEntriesShowTheOtherWindows) {
     EXPECT_EQ(p().widget(*c.window), shown);
     EXPECT_TRUE(p().widget(main_window())->isVisible());
   }
+}
+
+TEST_F(PanelWidgetsTest, MenuEntriesBringACoveredWindowToTheFront) {
+  auto* top = dynamic_cast<QMainWindow*>(p().widget(main_window()));
+  ASSERT_NE(top, nullptr);
+  QMenuBar* bar = top->menuBar();
+
+  const std::pair<const rt::MenuItem*, const rt::Window*> entries[] = {
+      {&main_window().Interrupt, &p().panel.interrupt()},
+      {&main_window().Timer, &p().panel.timer()}};
+  for (const auto& [entry, window] : entries) {
+    SCOPED_TRACE(entry->name());
+    QWidget* shown = p().widget(*window);
+    ASSERT_NE(shown, nullptr);
+    const QRect place = bar->actionGeometry(p().front_end.action(*entry));
+    for (int choice = 1; choice <= 2; ++choice) {
+      SCOPED_TRACE(choice);
+      // The operator works in the main window, which comes over the other one.
+      ASSERT_TRUE(p().activate_main());
+      top->raise();
+      QTest::mouseClick(bar, Qt::LeftButton, {}, place.center());
+      EXPECT_TRUE(shown->isVisible());
+      EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+      EXPECT_EQ(QApplication::activeWindow(), shown);
+    }
+  }
+}
+
+TEST_F(PanelWidgetsTest, AWheelTurnedOverAnUnfocusedSelectorChangesNothing) {
+  const rt::Window* windows[] = {&main_window(), &p().panel.interrupt(), &p().panel.timer()};
+  ASSERT_TRUE(p().activate_main());
+  p().widget(main_window().OutP[0])->setFocus();
+  p().trace.clear();
+  int selectors = 0;
+  for (const rt::Window* window : windows) {
+    for (const rt::Control* control : window->controls()) {
+      if (control->kind() != rt::ControlKind::ListSelector &&
+          control->kind() != rt::ControlKind::ComboBox) {
+        continue;
+      }
+      SCOPED_TRACE(control->object_name());
+      auto* combo = dynamic_cast<QComboBox*>(p().widget(*control));
+      ASSERT_NE(combo, nullptr);
+      ASSERT_FALSE(combo->hasFocus());
+      const int index = combo->currentIndex();
+      const QString text = combo->currentText();
+      for (const int notches : {-1, 1, -3}) test::turn_wheel(*combo, notches);
+      EXPECT_EQ(combo->currentIndex(), index);
+      EXPECT_EQ(combo->currentText(), text);
+      ++selectors;
+    }
+  }
+  // The card selector, twelve port selectors and the TC register selector; nothing was written.
+  EXPECT_EQ(selectors, 14);
+  EXPECT_EQ(p().trace.lines(), std::vector<std::string>{});
 }
 
 TEST_F(PanelWidgetsTest, EveryControlHasAReadableName) {

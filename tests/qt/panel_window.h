@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -164,6 +165,24 @@ class FrontEndTest : public ::testing::Test {
   void TearDown() override {
     harness_.reset();
     flush_deferred_deletes();
+  }
+
+  // Shows the main window and makes it the active one, as the user's click on it would: the
+  // keyboard focus reaches only the active window.
+  bool show_main_active() {
+    h().show(main_window());
+    QWidget* top = front_end().widget(main_window());
+    if (top == nullptr) return false;
+    top->activateWindow();
+    return QTest::qWaitForWindowActive(top);
+  }
+
+  // Fills the card selector the way start-up does: its entries, then its text.
+  void fill_card_selector(const std::vector<std::string>& entries, const std::string& text) {
+    h().run([&] {
+      for (const std::string& entry : entries) main_window().card.add_item(entry);
+      main_window().card.set_text(text);
+    });
   }
 
   template <typename WidgetType>

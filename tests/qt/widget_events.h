@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace ql::test {
@@ -12,6 +15,15 @@ namespace ql::test {
 // the next.
 inline void flush_deferred_deletes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Turns the mouse wheel over the middle of the widget by whole notches (positive: away from the
+// user, which moves a list up).
+inline void turn_wheel(QWidget& widget, int notches) {
+  const QPointF centre = QRectF(widget.rect()).center();
+  QWheelEvent wheel(centre, widget.mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&widget, &wheel);
 }
 
 // A point inside the box of a check box, where a user would click it.

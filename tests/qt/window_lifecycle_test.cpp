@@ -80,6 +80,29 @@ TEST_F(FrontEndTest, HidingKeepsTheWidgetsAndTheCloseBoxDestroysThem) {
   EXPECT_EQ(second_window().counts.loads, 2);
 }
 
+TEST_F(FrontEndTest, ShowingAShownWindowRaisesAndActivatesItEveryTime) {
+  h().show(main_window());
+  h().show(second_window());
+  QWidget* main_top = front_end().widget(main_window());
+  QWidget* second_top = front_end().widget(second_window());
+  ASSERT_NE(main_top, nullptr);
+  ASSERT_NE(second_top, nullptr);
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    // The user goes back to the main window, which comes over the other one.
+    main_top->raise();
+    main_top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_top));
+    ASSERT_TRUE(second_top->isVisible());
+
+    h().show(second_window());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(second_top));
+    EXPECT_EQ(QApplication::activeWindow(), second_top);
+    EXPECT_EQ(second_window().counts.loads, 1);
+  }
+}
+
 // Each way of ending the program quits the running event loop with the code the program gave.
 struct ProgramEnding {
   const char* name;

@@ -21,6 +21,9 @@ class RecordingObserver : public ModelObserver {
   void window_visibility_changed(Window& window) override {
     seen.push_back((window.visible() ? "shown " : "hidden ") + window.name());
   }
+  void window_brought_to_front(Window& window) override {
+    seen.push_back("to front " + window.name());
+  }
   void control_changed(Control& control) override {
     seen.push_back("changed " + control.object_name());
   }
@@ -60,6 +63,19 @@ TEST_F(ModelObserverTest, WindowLifecycleIsReportedInOrder) {
 
   EXPECT_THAT(observer.seen, ElementsAre("created Watched", "changed status", "shown Watched",
                                          "hidden Watched", "shown Watched", "destroyed Watched"));
+}
+
+TEST_F(ModelObserverTest, ShowingAShownWindowBringsItToTheFrontEveryTime) {
+  window.show();
+  window.show();
+  window.show();
+  window.hide();
+  window.show();
+
+  EXPECT_THAT(observer.seen,
+              ElementsAre("created Watched", "changed status", "shown Watched", "to front Watched",
+                          "to front Watched", "hidden Watched", "shown Watched"));
+  EXPECT_THAT(log, ElementsAre("Watched.Load"));
 }
 
 TEST_F(ModelObserverTest, EveryProgramChangeIsReportedAndNoChangeIsNot) {

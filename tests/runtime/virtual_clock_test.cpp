@@ -65,10 +65,12 @@ TEST_F(VirtualClockTest, TimeNeverRunsBackwardsWhenAHandlerLetsTimePass) {
   clock.advance(kTickMs);
   EXPECT_EQ(clock.now_ms(), kBoxClosedAt);
 
-  // The ticks that fell due inside the box were dropped; the next one is on the timer's grid.
+  // The ticks that fell due inside the box come as one, right after the tick that held it; the
+  // next one is on the timer's grid.
   clock.advance(kTickMs);
   const int next_tick = (kBoxClosedAt / kTickMs + 1) * kTickMs;
   EXPECT_THAT(log, ElementsAre("first@" + std::to_string(kBoxClosedAt),
+                               "first@" + std::to_string(kBoxClosedAt),
                                "first@" + std::to_string(next_tick)));
 }
 

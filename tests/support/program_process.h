@@ -31,13 +31,16 @@ struct Ending {
 
 class ProgramProcess {
  public:
-  // Starts `program` with `arguments` in `environment`, within `bound` for every wait.
+  // Starts `program` with `arguments` in `environment`, within `bound` for every wait; an empty
+  // `working_directory` keeps the test's own.
   ProgramProcess(const QString& program, const QStringList& arguments,
                  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
-                 std::chrono::milliseconds bound = kGenerousBound)
+                 std::chrono::milliseconds bound = kGenerousBound,
+                 const QString& working_directory = QString())
       : bound_ms_(static_cast<int>(bound.count())) {
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process_.setProcessEnvironment(environment);
+    if (!working_directory.isEmpty()) process_.setWorkingDirectory(working_directory);
     process_.start(program, arguments);
     process_.closeWriteChannel();
   }
@@ -59,15 +62,14 @@ class ProgramProcess {
   // Waits until the standard output so far holds `text`: false after the bound, or when the
   // program ended without writing it. What was read stays part of Ending::out.
   bool wait_for_output(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms_);
-    while (std::chrono::steady_clock::now() < deadline) {
-      out_ += process_.readAllStandardOutput().toStdString();
-      if (out_.find(text) != std::string::npos) return true;
-      if (process_.state() == QProcess::NotRunning) return false;
-      process_.waitForReadyRead(100);
-    }
-    return false;
+    return wait_for(QProcess::StandardOutput, out_, text);
   }
+  // The same on the standard error; what was read stays part of Ending::err.
+  bool wait_for_error_output(const std::string& text) {
+    return wait_for(QProcess::StandardError, err_, text);
+  }
+  // What the program has written to the standard error so far, as far as a wait has read it.
+  const std::string& error_output() const { return err_; }
 
   // Waits for the end, within the bound; past it the process is killed.
   Ending wait_for_end() {
@@ -80,14 +82,29 @@ class ProgramProcess {
     ending.normal_exit = process_.exitStatus() == QProcess::NormalExit;
     ending.exit_code = process_.exitCode();
     ending.out = out_ + process_.readAllStandardOutput().toStdString();
-    ending.err = process_.readAllStandardError().toStdString();
+    ending.err = err_ + process_.readAllStandardError().toStdString();
     return ending;
   }
 
  private:
+  bool wait_for(QProcess::ProcessChannel channel, std::string& seen, const std::string& text) {
+    process_.setReadChannel(channel);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms_);
+    while (std::chrono::steady_clock::now() < deadline) {
+      seen += (channel == QProcess::StandardOutput ? process_.readAllStandardOutput()
+                                                   : process_.readAllStandardError())
+                  .toStdString();
+      if (seen.find(text) != std::string::npos) return true;
+      if (process_.state() == QProcess::NotRunning) return false;
+      process_.waitForReadyRead(100);
+    }
+    return false;
+  }
+
   int bound_ms_;
   QProcess process_;
   std::string out_;
+  std::string err_;
 };
 
 }  // namespace ql::test

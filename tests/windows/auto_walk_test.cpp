@@ -425,32 +425,34 @@ TEST(AutoWalkFailures, ACardRefusingEveryConfigurationShowsOneBoxAtATimeAndTheWa
   std::vector<std::string> expected;
   for (int word : {1, 3, 7, 15, 31, 63}) expected.push_back(config_write(kCard, word, 9));
   expected.push_back(point_write(kCard, 0, 1));
+  // The walk fell due while the boxes were open: it gets that tick once, as soon as the tick
+  // that opened them has ended, however many intervals the boxes stayed open.
+  expected.push_back(point_write(kCard, 0, 0));
+  expected.push_back(point_write(kCard, 1, 1));
   EXPECT_THAT(walk_calls(h), ElementsAreArray(expected));
   EXPECT_EQ(h.sim.backdoor().inspect(kCard)->config, 0);
 
   // The selectors show output mode although the card refused it: the following ticks make no
   // configuration write, show no box and walk on.
-  for (int point = 1; point <= 3; ++point) {
+  for (int point = 2; point <= 4; ++point) {
     h.advance(kTickMs);
     EXPECT_THAT(walk_calls(h),
                 ElementsAre(point_write(kCard, point - 1, 0), point_write(kCard, point, 1)));
   }
   EXPECT_THAT(h.take_messages(), IsEmpty());
 
-  // A selector the user sets back is forced out again by the next tick, one box each time.
+  // A selector the user sets back shows the refused write in a box. The walk's tick owed from
+  // that box runs once it is closed: it forces the port out again (one more box, on its own) and
+  // walks on, and its own owed tick walks once more. Then the ticks come at their interval.
   h.main().switch_[4].user_select(0);
-  EXPECT_EQ(h.take_messages().size(), 1u);
-  walk_calls(h);
-  h.advance(kTickMs);
-  // The box held the tick for 3 s and the walk went on after it: the advance may end after the
-  // following tick too, which writes no configuration.
-  EXPECT_EQ(h.take_messages().size(), 1u);
+  EXPECT_EQ(h.take_messages().size(), 2u);
   EXPECT_EQ(most_open_at_once, 1);
-  std::vector<std::string> calls = walk_calls(h);
-  ASSERT_GE(calls.size(), 3u);
-  calls.resize(3);
-  EXPECT_THAT(calls, ElementsAre(config_write(kCard, 63, 9), point_write(kCard, 3, 0),
-                                 point_write(kCard, 4, 1)));
+  EXPECT_THAT(walk_calls(h), ElementsAre(config_write(kCard, 47, 9), config_write(kCard, 63, 9),
+                                         point_write(kCard, 4, 0), point_write(kCard, 5, 1),
+                                         point_write(kCard, 5, 0), point_write(kCard, 6, 1)));
+  h.advance(kTickMs);
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+  EXPECT_THAT(walk_calls(h), ElementsAre(point_write(kCard, 6, 0), point_write(kCard, 7, 1)));
   EXPECT_THAT(calls_while_open, IsEmpty());
 }
 

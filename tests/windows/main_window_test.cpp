@@ -266,6 +266,32 @@ TEST(MainWindowErrorDisplay, ShowsAFailedCallForFiveSecondsAfterTheLatestReport)
   EXPECT_EQ(h.main().OutP[0].value(), 1);
 }
 
+TEST(MainWindowErrorDisplay, GoesFiveSecondsAfterTheReportAlsoWhenABoxWasOpenMeanwhile) {
+  PanelHarness h({0, 1});
+  ASSERT_TRUE(h.start());
+  h.advance(1000);
+  h.backdoor().fail("QL60258_point_set", 3, sim::FaultRepeat::Once);
+  h.main().OutP[0].user_click();
+  ASSERT_EQ(h.main().error.caption_now(), "QL60258 Error   (Code# 3)");
+  h.advance(1000);
+
+  // The operator keeps a box of the Timer window open for 6 s: the text's 5 s run out meanwhile.
+  std::string error_while_open;
+  h.messages.while_open = [&](std::string_view) {
+    h.advance(6000);
+    error_while_open = h.main().error.caption_now();
+  };
+  h.timer().set_tc.user_select(kTcControl);
+  h.timer().text_tc_data.user_edit("2");
+  h.timer().com_set_tc.user_click();
+
+  EXPECT_THAT(h.take_messages(), ElementsAre(std::string(timer_window::kTcControlAboveOne)));
+  EXPECT_EQ(error_while_open, "QL60258 Error   (Code# 3)") << "no timer ran while the box was open";
+  // The clearing tick fell due inside the box and came as soon as it closed, 7 s after the report.
+  EXPECT_EQ(h.main().error.caption_now(), "0");
+  EXPECT_FALSE(h.main().Timer2.enabled_now());
+}
+
 TEST(MainWindowErrorDisplay, AFailingPointReadKeepsTheTextUpWhileItLasts) {
   PanelHarness h({0, 1});
   ASSERT_TRUE(h.start());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -340,13 +341,13 @@ TEST_P(Start, TestsTheTimeConstantTheCardHolds) {
   EXPECT_EQ(card().timer_running, c.started);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TimerWindow, Start,
-    ::testing::Values(StartCase{65535, Boxes::Both, false}, StartCase{65536, Boxes::Both, true},
-                      StartCase{-1, Boxes::Both, true}, StartCase{0, Boxes::Both, false},
-                      StartCase{65535, Boxes::None, true}, StartCase{0, Boxes::MaskOnly, true},
-                      StartCase{0, Boxes::EnableOnly, true}, StartCase{-1, Boxes::None, true}),
-    test::RowLabel{});
+const StartCase kStartCases[] = {
+    {65535, Boxes::Both, false},  {65536, Boxes::Both, true}, {-1, Boxes::Both, true},
+    {0, Boxes::Both, false},      {65535, Boxes::None, true}, {0, Boxes::MaskOnly, true},
+    {0, Boxes::EnableOnly, true}, {-1, Boxes::None, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, Start, ::testing::ValuesIn(kStartCases), test::RowLabel{});
 
 TEST_F(TimerWindowTest, StartStoresTheReadAndReportsTheStart) {
   // The read's status is stored only: the main window shows nothing for it.
@@ -462,6 +463,47 @@ INSTANTIATE_TEST_SUITE_P(TimerWindow, Monitor,
                                                        "T =1.0000S"}),
                          test::RowLabel{});
 
+// Time constants whose period is an exact tie at the fourth decimal of a second: the tie goes
+// up, as written. Their neighbours one microsecond shorter stay below.
+struct PeriodCase {
+  std::int32_t time_constant;
+  std::string period_text;
+};
+
+std::string row_label(const PeriodCase& row) {
+  return "TimeConstant" + number(row.time_constant);
+}
+void PrintTo(const PeriodCase& row, std::ostream* out) {
+  *out << row_label(row);
+}
+
+class PeriodTie : public TimerWindowTest, public ::testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(PeriodTie, RoundsAwayFromZeroAsWritten) {
+  const PeriodCase& c = GetParam();
+  card_register(kTcPreload, c.time_constant);
+  h.advance(100);
+  EXPECT_EQ(h.timer().t.caption_now(), c.period_text);
+}
+
+const PeriodCase kPeriodTies[] = {
+    {49, "T =0.0001S"},  // 50 us
+    {48, "T =0.0000S"},
+    {549, "T =0.0006S"},
+    {1349, "T =0.0014S"},
+    {2049, "T =0.0021S"},
+    {65549, "T =0.0656S"},
+    {999949, "T =1.0000S"},
+    {1000049, "T =1.0001S"},
+    {1000048, "T =1.0000S"},
+    {-2147483147, "T =2147.4842S"},  // 2147484149
+    {-50047, "T =4294.9173S"},       // 4294917249
+    {-47, "T =4294.9673S"},          // 4294967249
+};
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, PeriodTie, ::testing::ValuesIn(kPeriodTies),
+                         test::RowLabel{});
+
 TEST_F(TimerWindowTest, MonitorReportsFailedReadsAndShowsTheUntouchedZero) {
   card_register(kTcTimer, 500);
   card_register(kTcPreload, 70000);
@@ -565,14 +607,19 @@ std::vector<SetTcCase> set_tc_cases() {
   const std::string above_one(tw::kTcControlAboveOne);
   const std::string control_range(tw::kTcControlRange);
   const std::string timer_range(tw::kTimerRange);
+  const std::string warning(tw::kPreloadWarning);
   return {
       // TC_CONTROL: above 1 after the twin brings the message; 0 and 1 stop and start.
       {kTcControl, "2", Boxes::None, {}, {above_one}, "777"},
       {kTcControl, "1.2", Boxes::None, {}, {above_one}, "777"},
       {kTcControl, "4294967298", Boxes::None, {}, {above_one}, "777"},
-      {kTcControl, "1", Boxes::None, {tc_set(kTcControl, 1)}, {}, "777"},
+      // A 1 starts the timer, after the start rule's read of the time constant (0 here).
+      {kTcControl, "1", Boxes::None, {tc_read(kTcPreload, 0), tc_set(kTcControl, 1)}, {}, "777"},
       {kTcControl, "0", Boxes::None, {tc_set(kTcControl, 0)}, {}, "777"},
-      {kTcControl, "0.6", Boxes::None, {tc_set(kTcControl, 1)}, {}, "777"},
+      {kTcControl, "0.6", Boxes::None, {tc_read(kTcPreload, 0), tc_set(kTcControl, 1)}, {}, "777"},
+      {kTcControl, "1", Boxes::Both, {tc_read(kTcPreload, 0)}, {warning}, "777"},
+      {kTcControl, "0.6", Boxes::Both, {tc_read(kTcPreload, 0)}, {warning}, "777"},
+      {kTcControl, "0", Boxes::Both, {tc_set(kTcControl, 0)}, {}, "777"},
       {kTcControl, "-5", Boxes::None, {}, {control_range}, "777"},
       {kTcControl, "abc", Boxes::None, {}, {control_range}, "777"},
       {kTcControl, "", Boxes::None, {}, {control_range}, "777"},
@@ -628,6 +675,80 @@ TEST_F(TimerWindowTest, SetTcControlStartsAndStopsTheTimer) {
   EXPECT_FALSE(card().timer_running);
 }
 
+// Writing 1 to TC_CONTROL starts the timer, so it passes the rule of "Start TC": the same reads
+// in the same order, the same box, and nothing written when refused.
+class SetTcControlStart : public TimerWindowTest, public ::testing::WithParamInterface<StartCase> {
+ protected:
+  struct Outcome {
+    std::vector<std::string> calls;
+    std::vector<std::string> messages;
+    bool running = false;
+    std::int16_t last_status = 0;
+  };
+
+  Outcome outcome_of(const std::function<void()>& action) {
+    const StartCase& c = GetParam();
+    h.sim.QL60258_timer_stop(kCard);
+    card_register(kTcPreload, c.preload);
+    settle();
+    h.global.last_status = 42;
+    action();
+    return {h.take_calls(), h.take_messages(), card().timer_running, h.global.last_status.load()};
+  }
+};
+
+TEST_P(SetTcControlStart, FollowsTheStartRule) {
+  const StartCase& c = GetParam();
+  tick(c.boxes);
+  h.timer().set_tc.user_select(kTcControl);
+  h.timer().text_tc_data.user_edit("1");
+
+  const Outcome start = outcome_of([&] { h.timer().start_tc.user_click(); });
+  const Outcome set_tc = outcome_of([&] { h.timer().com_set_tc.user_click(); });
+
+  std::vector<std::string> expected = {tc_read(kTcPreload, c.preload)};
+  if (c.started) expected.push_back(tc_set(kTcControl, 1));
+  EXPECT_THAT(set_tc.calls, ElementsAreArray(expected));
+  EXPECT_EQ(set_tc.running, c.started);
+  // As Start: the reads up to the write, the box, and last_status (the read's, or the write's).
+  ASSERT_EQ(start.calls.size(), set_tc.calls.size());
+  EXPECT_EQ(start.calls.front(), set_tc.calls.front());
+  EXPECT_EQ(start.messages, set_tc.messages);
+  EXPECT_EQ(start.running, set_tc.running);
+  EXPECT_EQ(start.last_status, set_tc.last_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimerWindow, SetTcControlStart, ::testing::ValuesIn(kStartCases),
+                         test::RowLabel{});
+
+TEST_F(TimerWindowTest, SetTcControlStartRefusedAfterAFailedReadStoresTheRead) {
+  // A read that fails leaves 0 in its cell: with TC interrupts on, that is below 65536.
+  tick(Boxes::Both);
+  card_register(kTcPreload, 70000);
+  h.timer().set_tc.user_select(kTcControl);
+  h.timer().text_tc_data.user_edit("0.6");
+  h.backdoor().fail("QL60258_TC_read", 5);
+  h.timer().com_set_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(tc_read(kTcPreload, 0, 5)));
+  EXPECT_THAT(h.take_messages(), ElementsAre(std::string(tw::kPreloadWarning)));
+  EXPECT_EQ(h.global.last_status.load(), 5);
+  EXPECT_EQ(main_error(), "0");
+  EXPECT_FALSE(card().timer_running);
+}
+
+TEST_F(TimerWindowTest, SetTcControlStopIsNeverRefused) {
+  tick(Boxes::Both);
+  card_register(kTcPreload, 0);
+  h.sim.QL60258_timer_start(kCard);
+  h.timer().set_tc.user_select(kTcControl);
+  h.timer().text_tc_data.user_edit("0");
+  settle();
+  h.timer().com_set_tc.user_click();
+  EXPECT_THAT(h.take_calls(), ElementsAre(tc_set(kTcControl, 0)));
+  EXPECT_THAT(h.take_messages(), IsEmpty());
+  EXPECT_FALSE(card().timer_running);
+}
+
 class SetTcWrite : public TimerWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SetTcWrite, StoresAndReportsTheStatus) {
@@ -636,7 +757,11 @@ TEST_P(SetTcWrite, StoresAndReportsTheStatus) {
   h.timer().text_tc_data.user_edit("1");
   h.backdoor().fail("QL60258_TC_set", 3 + reg);
   h.timer().com_set_tc.user_click();
-  EXPECT_THAT(h.take_calls(), ElementsAre(tc_set(reg, 1, 3 + reg)));
+  // A 1 in TC_CONTROL starts the timer: the time constant is read first for the start rule.
+  std::vector<std::string> expected;
+  if (reg == kTcControl) expected.push_back(tc_read(kTcPreload, 0));
+  expected.push_back(tc_set(reg, 1, 3 + reg));
+  EXPECT_THAT(h.take_calls(), ElementsAreArray(expected));
   EXPECT_EQ(h.global.last_status.load(), 3 + reg);
   EXPECT_EQ(main_error(), error_text_of(3 + reg));
 }

@@ -20,9 +20,19 @@ using namespace timer_window;
 
 constexpr double kLargestUnsigned32 = kTwoPow32 - 1;
 
+// The interrupt-rate rule for starting the timer, on its inputs alone: with TC interrupts on, a
+// time constant below 65536 would raise them faster than one per 65.537 ms and swamp the program.
+bool start_floods_interrupts(bool tc_interrupts_on, std::int32_t time_constant) {
+  return tc_interrupts_on && TcSimple::read_range_lng(time_constant) < kLowestInterruptPreload;
+}
+
+// The period is a whole number of microseconds, (time constant + 1). Dividing that count by 10^6
+// gives the double nearest to the exact decimal number of seconds, which the pattern reads back
+// as that decimal, so a tie such as 50 us (0.00005 s) rounds up as written. Multiplying by
+// 0.000001 instead lands a third of the ties just below them (50 * 0.000001 is 4.9999...e-05).
 std::string period_caption(std::int32_t time_constant) {
-  const double seconds = (TcSimple::read_range_lng(time_constant) + 1) * 0.000001;
-  return "T =" + format_text(seconds, "0.0000") + "S";
+  const double microseconds = TcSimple::read_range_lng(time_constant) + 1;
+  return "T =" + format_text(microseconds / 1e6, "0.0000") + "S";
 }
 
 }  // namespace
@@ -52,6 +62,18 @@ void TcSimple::store_and_report(StatusCode status) {
 
 void TcSimple::message(std::string_view prompt) {
   panel_.runtime().message_box(prompt);
+}
+
+bool TcSimple::start_allowed(CardNo card) {
+  Global& g = panel_.global();
+  // The test is on the time constant the card holds, not on a text typed but not yet set.
+  std::int32_t time_constant = 0;
+  g.last_status = to_status(panel_.driver().QL60258_TC_read(card, kTcPreload, &time_constant));
+  if (start_floods_interrupts(tc_interrupts_on(), time_constant)) {
+    message(kPreloadWarning);
+    return false;
+  }
+  return true;
 }
 
 bool TcSimple::tc_interrupts_on() {
@@ -127,15 +149,8 @@ void TcSimple::reload_value0_KeyPress(int& key_code) {
 }
 
 void TcSimple::start_tc_Click() {
-  Global& g = panel_.global();
-  const CardNo card = g.card_no;
-  // The test is on the time constant the card holds, not on a text typed but not yet set.
-  std::int32_t time_constant = 0;
-  g.last_status = to_status(panel_.driver().QL60258_TC_read(card, kTcPreload, &time_constant));
-  if (tc_interrupts_on() && read_range_lng(time_constant) < kLowestInterruptPreload) {
-    message(kPreloadWarning);
-    return;
-  }
+  const CardNo card = panel_.global().card_no;
+  if (!start_allowed(card)) return;
   store_and_report(to_status(panel_.driver().QL60258_timer_start(card)));
 }
 
@@ -222,7 +237,9 @@ void TcSimple::set_tc_control(CardNo card, std::string_view text, double twin) {
     message(kTcControlRange);
     return;
   }
-  // Bit 0 of the control register runs the timer: 1 starts it, 0 stops it.
+  // Bit 0 of the control register runs the timer: 1 starts it, under the same interrupt-rate
+  // rule as "Start TC"; 0 stops it, which needs no test.
+  if (*typed == 1 && !start_allowed(card)) return;
   store_and_report(to_status(panel_.driver().QL60258_TC_set(card, kTcControl, *typed)));
 }
 

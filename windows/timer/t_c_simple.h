@@ -25,12 +25,13 @@
 //   QL60258_TC_set(card, 0, v) only when the typed number rounds to 0 (stop) or 1 (start); a
 //   negative number, a text without a number, or a number that only the twin brings down to 0 or
 //   1 (4294967296, 4294967297) is refused with kTcControlRange instead of writing something the
-//   operator did not type.
+//   operator did not type. A 1 starts the timer, so it passes the same interrupt-rate rule as
+//   Start first (below); a 0 stops it and is never refused.
 // - Set_TC on TIMER: a text that is no number from 0 to 4294967295 (negative, 4294967296 or more,
 //   or no number at all) is refused with kTimerRange; the counter is left as it is.
 // - Start, with tc1 and enable_irq both ticked and the card holding a time constant below 65536:
-//   kPreloadWarning; the timer is not started. Clear writes 0 without that test: it stops the
-//   timer first.
+//   kPreloadWarning; the timer is not started (start_allowed). Clear writes 0 without that test: it
+//   stops the timer first.
 //
 // Texts are read by their leading number ('12abc' is 12, a text without a number is 0, except
 // where a refusal above says otherwise) and whole values are rounded half to even. Read_TC and
@@ -126,6 +127,11 @@ class TcSimple : public rt::Window {
   void set_tc_control(CardNo card, std::string_view text, double twin);
   void set_tc_timer(CardNo card, std::string_view text, double twin);
 
+  // The interrupt-rate rule before anything starts the timer ("Start TC", and Set_TC writing 1
+  // to TC_CONTROL): reads the time constant the card holds (its status stored in last_status,
+  // not reported), then tc1 and enable_irq. With both ticked and a time constant below 65536 it
+  // shows kPreloadWarning and returns false; the caller then writes nothing.
+  bool start_allowed(CardNo card);
   // True when the Interrupt window has both the TC interrupt mask and the interrupt enable
   // ticked. Reads tc1, then enable_irq, which creates that window if it does not exist.
   bool tc_interrupts_on();
