@@ -2,7 +2,8 @@
 // simulated cards in real time, worked for a long time by a replayed operator through its widgets
 // (soak_operator.h), with a signal generator on card 0's input IN 00. Every minute it prints the
 // time, its resident memory and, per card, the interrupts the card delivered and the panel
-// counted; at the end the same with the memory growth since the first minute.
+// counted; at the end the same with the memory at start, after the first minute and at the end,
+// and the growth since the first minute.
 //
 //   ql60258-soak [--seconds N]      default 3600; run it offscreen: QT_QPA_PLATFORM=offscreen
 //
@@ -49,15 +50,17 @@ struct Memory {
   static Memory now() { return {ql::soak::resident_bytes(), ql::soak::heap_in_use()}; }
 };
 
-// Prints "resident memory: 96.8 MiB after the first minute, 97.0 MiB at the end (+0.2 MiB)";
-// false when it grew by more than `allowed` (none: not judged).
-bool growth_within(const char* what, std::uint64_t start, std::uint64_t end,
-                   std::optional<std::uint64_t> allowed) {
-  const bool grew = end > start;
-  const std::uint64_t change = grew ? end - start : start - end;
-  std::printf("%s: %s after the first minute, %s at the end (%s%s)\n", what,
-              ql::soak::mebibytes(start).c_str(), ql::soak::mebibytes(end).c_str(),
-              grew ? "+" : "-", ql::soak::mebibytes(change).c_str());
+// Prints "resident memory: 80.1 MiB at start, 96.8 MiB after the first minute, 97.0 MiB at the
+// end (+0.2 MiB)"; the growth counts from the first minute, once the panel has warmed up. False
+// when it grew by more than `allowed` (none: not judged).
+bool growth_within(const char* what, std::uint64_t at_start, std::uint64_t first_minute,
+                   std::uint64_t end, std::optional<std::uint64_t> allowed) {
+  const bool grew = end > first_minute;
+  const std::uint64_t change = grew ? end - first_minute : first_minute - end;
+  std::printf("%s: %s at start, %s after the first minute, %s at the end (%s%s)\n", what,
+              ql::soak::mebibytes(at_start).c_str(), ql::soak::mebibytes(first_minute).c_str(),
+              ql::soak::mebibytes(end).c_str(), grew ? "+" : "-",
+              ql::soak::mebibytes(change).c_str());
   if (allowed && grew && change > *allowed) {
     std::printf("%s grew by more than %s\n", what, ql::soak::mebibytes(*allowed).c_str());
     return false;
@@ -129,6 +132,11 @@ int main(int argc, char* argv[]) {
                  assembly.runtime().exit_code());
     return kFailed;
   }
+  const Memory start_memory = Memory::now();
+  std::printf("0 s: resident %s, heap in use %s\n",
+              ql::soak::mebibytes(start_memory.resident).c_str(),
+              ql::soak::mebibytes(start_memory.heap).c_str());
+  std::fflush(stdout);
   sampler.start(std::chrono::milliseconds(kSampleEvery).count());
   person.start();
   const int panel_status = QApplication::exec();
@@ -154,14 +162,15 @@ int main(int argc, char* argv[]) {
     std::printf("unexpected message box: %s\n", text.c_str());
     passed = false;
   }
-  const Memory start_memory = first_minute_memory.value_or(end_memory);
+  const Memory first_minute = first_minute_memory.value_or(end_memory);
   const bool judge_resident = !ql::soak::sanitizer_allocator();
   passed = growth_within(
                judge_resident ? "resident memory" : "resident memory (a sanitizer's, not judged)",
-               start_memory.resident, end_memory.resident,
+               start_memory.resident, first_minute.resident, end_memory.resident,
                judge_resident ? std::optional(kAllowedResidentGrowth) : std::nullopt) &&
            passed;
-  passed = growth_within("heap in use", start_memory.heap, end_memory.heap, kAllowedHeapGrowth) &&
+  passed = growth_within("heap in use", start_memory.heap, first_minute.heap, end_memory.heap,
+                         kAllowedHeapGrowth) &&
            passed;
   std::printf("soak: %s\n", passed ? "passed" : "FAILED");
   return passed ? kPassed : kFailed;
