@@ -245,6 +245,9 @@ PANEL = {
     "faults": [b"--simulate=2,5", b"--sim-fail=QL60258_initial:-3"],
     "defect": [b"--simulate=0", b"--sim-defect=stuck0:0:OUT00"],
     "driver": [b"--driver", b"./lib.so"], "trace": [b"--trace", b"trace.txt", b"--simulate"],
+    "log": [b"--simulate=1", b"--log", b"session.csv"],
+    "latin1_names": [b"--log=sessi\xf3n.csv", b"--trace", b"tr\xe4ce.txt", b"--simulate"],
+    "utf8_name": [b"--driver", b"./\xc3\xa9t\xc3\xa9/\xf0\x9f\x98\x80.so"],
     "help": [b"--help"], "version": [b"-v"], "positional": [b"extra"],
     "driver_and_simulate": [b"--driver=a.so", b"--simulate"],
 }

@@ -1,6 +1,8 @@
-// The panel's command line, read from any arguments as the program gets them (bytes decoded the
-// way QCoreApplication::arguments() decodes them): no crash; options it accepts hold together,
-// and what it refuses comes with a text and 0 (help, version) or the usage-error status.
+// The panel's command line, read from any arguments as the program gets them (the bytes of argv
+// decoded by arguments_keeping_bytes()): every argument's bytes come back unchanged from
+// bytes_of(), so a file name in any encoding reaches the file system as given; no crash; options
+// it accepts hold together, and what it refuses comes with a text and 0 (help, version) or the
+// usage-error status.
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -26,9 +28,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  QStringList arguments;
-  for (const std::string& argument : ql::fuzz::arguments_from(data, size, "ql60258-panel")) {
-    arguments << QString::fromLocal8Bit(argument.data(), static_cast<qsizetype>(argument.size()));
+  const std::vector<std::string> raw = ql::fuzz::arguments_from(data, size, "ql60258-panel");
+  std::vector<const char*> argv;
+  for (const std::string& argument : raw) argv.push_back(argument.c_str());
+  const QStringList arguments =
+      ql::app::arguments_keeping_bytes(static_cast<int>(argv.size()), argv.data());
+  QL_FUZZ_REQUIRE(arguments.size() == static_cast<qsizetype>(raw.size()));
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    QL_FUZZ_REQUIRE(ql::app::bytes_of(arguments[static_cast<qsizetype>(i)]) == raw[i]);
   }
   const ql::app::ParsedCommandLine parsed = ql::app::parse_command_line(arguments);
   if (!parsed) {
@@ -41,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QL_FUZZ_REQUIRE(!(options.simulate && options.driver_path));
   QL_FUZZ_REQUIRE(!options.driver_path || !options.driver_path->empty());
   QL_FUZZ_REQUIRE(!options.trace_file || !options.trace_file->empty());
+  QL_FUZZ_REQUIRE(!options.log_file || !options.log_file->empty());
   const auto& cards = options.simulated_cards;
   QL_FUZZ_REQUIRE(std::is_sorted(cards.begin(), cards.end()));
   QL_FUZZ_REQUIRE(std::adjacent_find(cards.begin(), cards.end()) == cards.end());
