@@ -2,17 +2,24 @@
 # A long run of the panel (soak/): the Qt front end over the window model on two simulated cards
 # in real time, offscreen, card 0 interrupting as fast as the card delivers, card 1 at the fastest
 # rate the interrupt-rate warning allows with AUTO walking, and an operator replayed through the
-# widgets. At the end, per card, the interrupts the card delivered against those the panel
-# counted, the resident memory and the heap in use after the first minute and at the end, and the
-# sanitizer reports. Not part of CI.
+# widgets; the panel's calls go through a session log, as with the program's --log. At the end,
+# per card, the interrupts the card delivered against those the panel counted and those the
+# session log's rows sum up, the resident memory and the heap in use at start, after the first
+# minute and at the end, and the sanitizer reports. Not part of CI.
 #
-#   scripts/soak.sh [SECONDS] [PRESET]    default 3600 s on the asan preset (dev, release and tsan
-#                                         work too); the output and stderr are kept in build/soak/
+#   scripts/soak.sh [SECONDS] [PRESET] [--no-log]
+#       default 3600 s on the asan preset (dev, release and tsan work too); --no-log runs the
+#       panel without a session log. The output, stderr and the log are kept in build/soak/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-3600}"
 preset="${2:-asan}"
+log_option="${3:-}"
+if [ -n "$log_option" ] && [ "$log_option" != "--no-log" ]; then
+  echo "usage: scripts/soak.sh [SECONDS] [PRESET] [--no-log]" >&2
+  exit 2
+fi
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" --target ql60258-soak
@@ -21,6 +28,8 @@ mkdir -p build/soak
 stamp="$(date +%Y%m%d-%H%M%S)"
 out="build/soak/$preset-$stamp.txt"
 err="build/soak/$preset-$stamp.stderr.txt"
+log=()
+if [ "$log_option" != "--no-log" ]; then log=(--log "build/soak/$preset-$stamp.session.csv"); fi
 echo "== ql60258-soak for $seconds s on the $preset build (output in $out, stderr in $err)"
 
 # A small quarantine keeps AddressSanitizer's resident memory near the program's own.
@@ -29,7 +38,8 @@ ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16:${ASAN_OPTIONS:-}" \
   UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}" \
   TSAN_OPTIONS="second_deadlock_stack=1:${TSAN_OPTIONS:-}" \
   QT_QPA_PLATFORM=offscreen \
-  "build/$preset/soak/ql60258-soak" --seconds "$seconds" 2>"$err" | tee "$out" || status=$?
+  "build/$preset/soak/ql60258-soak" --seconds "$seconds" "${log[@]}" 2>"$err" | tee "$out" ||
+  status=$?
 
 reports="$(grep -c -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|WARNING: ThreadSanitizer' \
   "$err" || true)"
