@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "session_log/log_row.h"
@@ -58,6 +60,21 @@ class LogText {
   int second_ = 0;
 };
 
+// What the reading says of one counter's rows.
+struct Chain {
+  std::uint64_t rows = 0;
+  std::int64_t last = 0;
+  std::uint64_t breaks = 0;
+  bool operator==(const Chain&) const = default;
+};
+void PrintTo(const Chain& chain, std::ostream* out) {
+  *out << chain.rows << " rows up to " << chain.last << ", " << chain.breaks << " breaks";
+}
+Chain chain_of(const std::vector<LoggedCounter>& counters, CardNo card, std::string_view event) {
+  const LoggedCounter counter = counter_of(counters, card, event);
+  return {counter.rows, counter.last, counter.breaks};
+}
+
 TEST(LoggedCounters, FollowEachCardsCountersThroughTheirRows) {
   LogText log;
   log.counter(0, "tc_irq", 0, 25000)
@@ -69,61 +86,36 @@ TEST(LoggedCounters, FollowEachCardsCountersThroughTheirRows) {
 
   const auto counters = logged_counters(log.text());
   ASSERT_TRUE(counters);
-  const LoggedCounter tc0 = counter_of(*counters, 0, "tc_irq");
-  EXPECT_EQ(tc0.rows, 2U);
-  EXPECT_EQ(tc0.last, 51000);
-  EXPECT_EQ(tc0.breaks, 0U);
-  const LoggedCounter dio0 = counter_of(*counters, 0, "dio_irq");
-  EXPECT_EQ(dio0.rows, 2U);
-  EXPECT_EQ(dio0.last, 8);
-  EXPECT_EQ(dio0.breaks, 0U);
-  const LoggedCounter tc1 = counter_of(*counters, 1, "tc_irq");
-  EXPECT_EQ(tc1.rows, 1U);
-  EXPECT_EQ(tc1.last, 15);
-  EXPECT_EQ(tc1.breaks, 0U);
+  EXPECT_EQ(chain_of(*counters, 0, "tc_irq"), (Chain{2, 51000, 0}));
+  EXPECT_EQ(chain_of(*counters, 0, "dio_irq"), (Chain{2, 8, 0}));
+  EXPECT_EQ(chain_of(*counters, 1, "tc_irq"), (Chain{1, 15, 0}));
+  EXPECT_EQ(chain_of(*counters, 1, "dio_irq"), (Chain{0, 0, 0}));
 }
 
-TEST(LoggedCounters, ALostRowIsABreakInTheChain) {
-  LogText log;
-  log.counter(0, "tc_irq", 0, 100).counter(0, "tc_irq", 150, 200).counter(0, "tc_irq", 200, 260);
-
-  const auto counters = logged_counters(log.text());
-  ASSERT_TRUE(counters);
-  const LoggedCounter tc0 = counter_of(*counters, 0, "tc_irq");
-  EXPECT_EQ(tc0.breaks, 1U);
-  EXPECT_EQ(tc0.rows, 3U);
-  EXPECT_EQ(tc0.last, 260);
-}
-
-TEST(LoggedCounters, ALostFirstRowIsABreakToo) {
-  LogText log;
-  log.counter(1, "dio_irq", 3, 7);
-
-  const auto counters = logged_counters(log.text());
-  ASSERT_TRUE(counters);
-  EXPECT_EQ(counter_of(*counters, 1, "dio_irq").breaks, 1U);
-}
-
-TEST(LoggedCounters, OnlyTheLastSessionOfAnAppendedFileCounts) {
-  LogText log;
-  log.counter(0, "tc_irq", 0, 900).start().counter(0, "tc_irq", 0, 40);
-
-  const auto counters = logged_counters(log.text());
-  ASSERT_TRUE(counters);
-  const LoggedCounter tc0 = counter_of(*counters, 0, "tc_irq");
-  EXPECT_EQ(tc0.rows, 1U);
-  EXPECT_EQ(tc0.last, 40);
-  EXPECT_EQ(tc0.breaks, 0U);
-}
-
-TEST(LoggedCounters, ACounterWithoutRowsHasNone) {
-  LogText log;
-  const auto counters = logged_counters(log.text());
-  ASSERT_TRUE(counters);
-  const LoggedCounter none = counter_of(*counters, 1, "dio_irq");
-  EXPECT_EQ(none.card, 1);
-  EXPECT_EQ(none.rows, 0U);
-  EXPECT_EQ(none.last, 0);
+TEST(LoggedCounters, ALostRowIsABreakAndAStartRowBeginsAnew) {
+  struct Case {
+    const char* what;
+    LogText log;
+    Chain tc0;
+  };
+  const Case cases[] = {
+      {"a row lost in the middle",
+       LogText()
+           .counter(0, "tc_irq", 0, 100)
+           .counter(0, "tc_irq", 150, 200)
+           .counter(0, "tc_irq", 200, 260),
+       {3, 260, 1}},
+      {"the first row lost", LogText().counter(0, "tc_irq", 3, 7), {1, 7, 1}},
+      {"a second session appended to the file",
+       LogText().counter(0, "tc_irq", 0, 900).start().counter(0, "tc_irq", 0, 40),
+       {1, 40, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto counters = logged_counters(c.log.text());
+    ASSERT_TRUE(counters);
+    EXPECT_EQ(chain_of(*counters, 0, "tc_irq"), c.tc0);
+  }
 }
 
 TEST(LoggedCounters, AreNothingWhenTheLogCannotBeRead) {
@@ -146,7 +138,7 @@ TEST(LoggedCounters, ReadFromAFile) {
 
   const auto counters = logged_counters_in(file);
   ASSERT_TRUE(counters);
-  EXPECT_EQ(counter_of(*counters, 0, "tc_irq").last, 7);
+  EXPECT_EQ(chain_of(*counters, 0, "tc_irq"), (Chain{1, 7, 0}));
 }
 
 }  // namespace
