@@ -53,21 +53,28 @@ std::vector<CardCounts> card_counts(sim::SimulatedCards& cards, const Global& sh
   std::vector<CardCounts> counts;
   for (const CardNo card : cards.card_numbers()) {
     const auto slot = card_slot(card);
+    if (!slot) continue;
+    CardCounts counted{.card = card,
+                       .dio_counted = shared.dio_irq_count[*slot].load(),
+                       .tc_counted = shared.tc_irq_count[*slot].load()};
     const auto snapshot = cards.backdoor().inspect(card);
-    if (!slot || !snapshot) continue;
-    counts.push_back(CardCounts{.card = card,
-                                .delivered = snapshot->interrupts_delivered,
-                                .dio_counted = shared.dio_irq_count[*slot].load(),
-                                .tc_counted = shared.tc_irq_count[*slot].load()});
+    if (!snapshot) continue;
+    counted.delivered = snapshot->interrupts_delivered;
+    counts.push_back(counted);
   }
   return counts;
 }
 
 std::string counts_line(const CardCounts& counts, bool running) {
   const auto counted = static_cast<std::uint64_t>(counts.dio_counted + counts.tc_counted);
-  const char* verdict = counts.equal()                               ? "equal"
-                        : running && counts.delivered == counted + 1 ? "one call under way"
-                                                                     : "DIFFERENT";
+  std::string verdict = "equal";
+  if (running && counts.delivered > counted) {
+    verdict = std::to_string(counts.delivered - counted) + " delivered while reading";
+  } else if (running && counts.delivered < counted) {
+    verdict = "MORE COUNTED THAN DELIVERED";
+  } else if (!counts.equal()) {
+    verdict = "DIFFERENT";
+  }
   return "card " + std::to_string(counts.card) + ": delivered " + std::to_string(counts.delivered) +
          ", counted " + std::to_string(counted) + " (DIO " + std::to_string(counts.dio_counted) +
          ", TC " + std::to_string(counts.tc_counted) + "): " + verdict;

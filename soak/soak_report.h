@@ -33,11 +33,14 @@ struct CardCounts {
   bool equal() const { return delivered == static_cast<std::uint64_t>(dio_counted + tc_counted); }
 };
 
-// The counts of every simulated card with a table slot, as they stand now.
+// The counts of every simulated card with a table slot, as they stand now. The panel's counters
+// are read before the card's deliveries, and a card counts a delivery before it calls the
+// routine, so while the cards run the delivered count is never below the counted one.
 std::vector<CardCounts> card_counts(sim::SimulatedCards& cards, const Global& shared);
 
-// "card 0: delivered 1234, counted 1234 (DIO 34, TC 1200): equal". While the cards run, one call
-// of a card's routine may be under way (delivered, not yet counted): `running` says so.
+// "card 0: delivered 1234, counted 1234 (DIO 34, TC 1200): equal". While the cards run
+// (`running`), calls made while the counts were read, and one under way, are delivered and not
+// yet counted: more delivered than counted is then expected, more counted never is.
 std::string counts_line(const CardCounts& counts, bool running = false);
 
 // Memory in MiB with one decimal: "85.3 MiB".
