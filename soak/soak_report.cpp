@@ -68,7 +68,9 @@ std::vector<CardCounts> card_counts(sim::SimulatedCards& cards, const Global& sh
 std::string counts_line(const CardCounts& counts, bool running) {
   const auto counted = static_cast<std::uint64_t>(counts.dio_counted + counts.tc_counted);
   std::string verdict = "equal";
-  if (running && counts.delivered > counted) {
+  if (counts.full()) {
+    verdict = "A COUNTER IS FULL, the counts cannot be compared";
+  } else if (running && counts.delivered > counted) {
     verdict = std::to_string(counts.delivered - counted) + " delivered while reading";
   } else if (running && counts.delivered < counted) {
     verdict = "MORE COUNTED THAN DELIVERED";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,15 @@ struct CardCounts {
   std::uint64_t delivered = 0;   // calls of the interrupt routine, from the simulator's back door
   std::int64_t dio_counted = 0;  // dio_irq_count
   std::int64_t tc_counted = 0;   // tc_irq_count
-  bool equal() const { return delivered == static_cast<std::uint64_t>(dio_counted + tc_counted); }
+  // The panel's counters stop at the largest 32-bit count (a few hours of card 0's storm on
+  // an optimised build); from then on they cannot be compared with the deliveries.
+  bool full() const {
+    constexpr std::int64_t kFull = std::numeric_limits<std::int32_t>::max();
+    return dio_counted >= kFull || tc_counted >= kFull;
+  }
+  bool equal() const {
+    return !full() && delivered == static_cast<std::uint64_t>(dio_counted + tc_counted);
+  }
 };
 
 // The counts of every simulated card with a table slot, as they stand now. The panel's counters

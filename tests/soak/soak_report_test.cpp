@@ -27,9 +27,21 @@ TEST(CountsLine, SaysWhetherTheCountsAgree) {
        "card 3: delivered 1233, counted 1234 (DIO 34, TC 1200): MORE COUNTED THAN DELIVERED"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
     const CardCounts counts{
         .card = 3, .delivered = c.delivered, .dio_counted = 34, .tc_counted = 1200};
     EXPECT_EQ(counts_line(counts, c.running), c.line);
+  }
+}
+
+TEST(CountsLine, AFullCounterCannotBeCompared) {
+  const CardCounts counts{
+      .card = 0, .delivered = 2147483650, .dio_counted = 3, .tc_counted = 2147483647};
+  EXPECT_FALSE(counts.equal());
+  for (const bool running : {false, true}) {
+    EXPECT_EQ(counts_line(counts, running),
+              "card 0: delivered 2147483650, counted 2147483650 (DIO 3, TC 2147483647): A COUNTER "
+              "IS FULL, the counts cannot be compared");
   }
 }
 
