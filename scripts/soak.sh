@@ -32,18 +32,30 @@ log=()
 if [ "$log_option" != "--no-log" ]; then log=(--log "build/soak/$preset-$stamp.session.csv"); fi
 echo "== ql60258-soak for $seconds s on the $preset build (output in $out, stderr in $err)"
 
-# A small quarantine keeps AddressSanitizer's resident memory near the program's own.
+# A small quarantine keeps AddressSanitizer's resident memory near the program's own. The
+# reports of ThreadSanitizer are judged below rather than by its exit status.
 status=0
 ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16:${ASAN_OPTIONS:-}" \
   UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}" \
-  TSAN_OPTIONS="second_deadlock_stack=1:${TSAN_OPTIONS:-}" \
+  TSAN_OPTIONS="second_deadlock_stack=1:exitcode=0:${TSAN_OPTIONS:-}" \
   QT_QPA_PLATFORM=offscreen \
   "build/$preset/soak/ql60258-soak" --seconds "$seconds" "${log[@]}" 2>"$err" | tee "$out" ||
   status=$?
 
-reports="$(grep -c -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|WARNING: ThreadSanitizer' \
-  "$err" || true)"
+# Under ThreadSanitizer Qt's own threads draw reports of their own (its thread pool draws the
+# style's pixmaps): Qt is not built with ThreadSanitizer, so the way it hands work over is not
+# seen. A report none of whose frames is in the soak's executable (the panel's code is linked
+# into it) is counted apart and does not fail the run; every other report does.
+read -r reports qt_only < <(awk '
+  /ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:/ { reports++ }
+  /WARNING: ThreadSanitizer/ { in_report = 1; ours = 0; next }
+  in_report && index($0, "(ql60258-soak+") { ours = 1 }
+  in_report && /^SUMMARY: ThreadSanitizer/ { if (ours) reports++; else qt_only++; in_report = 0 }
+  END { if (in_report) reports++; print reports + 0, qt_only + 0 }' "$err")
 echo "sanitizer reports: $reports"
+if [ "$qt_only" -ne 0 ]; then
+  echo "ThreadSanitizer reports within Qt alone (not counted; see $err): $qt_only"
+fi
 if [ "$reports" -ne 0 ]; then
   grep -m 20 -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|WARNING: ThreadSanitizer' \
     "$err" || true
