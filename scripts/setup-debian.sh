@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the panel needs to build, test and package, and only those
 # that are missing. Works as root, or as a normal user with sudo.
+#
+#   scripts/setup-debian.sh           what the dev, asan, tsan and release presets need
+#   scripts/setup-debian.sh --fuzz    also clang-14 and libFuzzer, for the fuzz preset
 set -euo pipefail
 
 packages=(
@@ -12,6 +15,9 @@ packages=(
   # the man pages, the Debian package and its checks
   help2man dpkg-dev file lintian desktop-file-utils appstream
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

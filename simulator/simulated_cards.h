@@ -99,6 +99,20 @@ CardAddresses card_addresses(CardNo card);
 
 enum class Delivery { Thread, Manual };
 
+// One card of SimulatedCards with its interrupt link. It stands outside the class because clang
+// cannot tell that a nested struct with member initialisers is default-constructible while the
+// class around it is still incomplete (std::optional<Slot> needs to know).
+struct CardSlot {
+  CardHardware hardware;
+  IrqRoutine routine = nullptr;
+  std::int32_t* enable_cell = nullptr;
+  bool enabled = false;
+  bool requested = false;
+  bool awaiting_acknowledge = false;
+  bool in_service = false;
+  std::uint64_t interrupts_delivered = 0;  // routine calls made, for the back door
+};
+
 class SimulatedCards final : public CardDriver {
  public:
   explicit SimulatedCards(std::vector<CardNo> card_numbers = {0, 1},
@@ -149,15 +163,7 @@ class SimulatedCards final : public CardDriver {
   friend class Backdoor;
   using Time = CardHardware::Time;
 
-  struct Slot {
-    CardHardware hardware;
-    IrqRoutine routine = nullptr;
-    std::int32_t* enable_cell = nullptr;
-    bool enabled = false;
-    bool requested = false;
-    bool awaiting_acknowledge = false;
-    bool in_service = false;
-  };
+  using Slot = CardSlot;
 
   struct Call {
     CardNo card;
