@@ -13,10 +13,12 @@ namespace {
 constinit Global g_global{};
 
 // Reads one status word of a card into `cell`, which holds the value a failed read leaves behind,
-// and records the read's status.
+// records the read's status, and raises `failed` when the read failed.
 std::int16_t read_status_word(CardDriver& driver, CardNo card, IrqItem item, std::int16_t cell,
-                              Global& g) {
-  g.last_status.store(to_status(driver.QL60258_IRQ_status_read(card, item, &cell)));
+                              Global& g, bool& failed) {
+  const StatusCode status = to_status(driver.QL60258_IRQ_status_read(card, item, &cell));
+  g.last_status.store(status);
+  if (status != 0) failed = true;
   return cell;
 }
 
@@ -32,6 +34,7 @@ void reset(Global& g) {
     g.tc_irq_count[slot].store(0);
     g.dio_irq_status[slot].store(0);
     g.tc_irq_status[slot].store(0);
+    g.irq_words_unread[slot].store(0);
     g.irq_link_cell[slot] = 0;
   }
   g.card_no.store(0);
@@ -70,17 +73,20 @@ std::int32_t irq_service(std::int32_t argument) {
   const std::optional<std::size_t> slot = card_slot(card_number);
   if (!slot) {
     // No slot to keep the words in: reading them still acknowledges the card's interrupt.
-    read_status_word(*driver, card, kStatusDio, 0, g);
-    read_status_word(*driver, card, kStatusTc, 0, g);
+    bool ignored = false;
+    read_status_word(*driver, card, kStatusDio, 0, g, ignored);
+    read_status_word(*driver, card, kStatusTc, 0, g, ignored);
     return 0;
   }
 
+  bool failed = false;
   const std::int16_t dio_word =
-      read_status_word(*driver, card, kStatusDio, g.dio_irq_status[*slot].load(), g);
+      read_status_word(*driver, card, kStatusDio, g.dio_irq_status[*slot].load(), g, failed);
   g.dio_irq_status[*slot].store(dio_word);
   const std::int16_t tc_word =
-      read_status_word(*driver, card, kStatusTc, g.tc_irq_status[*slot].load(), g);
+      read_status_word(*driver, card, kStatusTc, g.tc_irq_status[*slot].load(), g, failed);
   g.tc_irq_status[*slot].store(tc_word);
+  if (failed) g.irq_words_unread[*slot].store(1);
 
   // The words this interrupt read decide, not whatever another thread stored since.
   if (dio_word != 0) {

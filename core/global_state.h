@@ -29,6 +29,10 @@ struct Global {
   CardTable<std::int32_t> tc_irq_count{};
   CardTable<std::int16_t> dio_irq_status{};
   CardTable<std::int16_t> tc_irq_status{};
+  // Raised by irq_service when one of its status reads failed: the card may still be waiting for
+  // its words to be read before it raises another interrupt, so the Interrupt window reads them
+  // even while the card is linked, and lowers the flag once such a read has succeeded.
+  CardTable<std::uint8_t> irq_words_unread{};
   // Cells whose addresses are handed to QL60258_IRQ_enable. They stay at fixed addresses for the
   // whole run; the panel itself never reads or writes them, only the driver may.
   std::array<std::int32_t, kCardSlots> irq_link_cell{};
@@ -67,6 +71,7 @@ void increment_saturating(std::atomic<std::int32_t>& counter);
 // The interrupt service routine handed to the driver. Sets irq_seen, reads the card's DIO and TC
 // status words into its slots (statuses stored in last_status only), and counts the interrupt:
 // the DIO counter when the DIO word is not 0, else the TC counter when the TC word is not 0.
+// A failed read raises the card's irq_words_unread flag.
 // A card number without a slot is acknowledged (both words read into scratch cells) but counted
 // nowhere. Without a linked driver it reads nothing. Returns 0.
 std::int32_t irq_service(std::int32_t argument);

@@ -36,6 +36,7 @@ class IrqServiceTest : public ::testing::Test {
       g.tc_irq_status[slot].store(static_cast<std::int16_t>(marker + 50));
       g.dio_irq_count[slot].store(1000 + marker);
       g.tc_irq_count[slot].store(2000 + marker);
+      g.irq_words_unread[slot].store(1);
     }
   }
 
@@ -48,6 +49,7 @@ class IrqServiceTest : public ::testing::Test {
       EXPECT_EQ(g.tc_irq_status[slot].load(), marker + 50);
       EXPECT_EQ(g.dio_irq_count[slot].load(), 1000 + marker);
       EXPECT_EQ(g.tc_irq_count[slot].load(), 2000 + marker);
+      EXPECT_EQ(g.irq_words_unread[slot].load(), 1);
     }
   }
 
@@ -95,6 +97,7 @@ TEST_P(IrqServiceCounting, CountsByTheStatusWordsDioFirst) {
   EXPECT_EQ(g.tc_irq_status[kCard].load(), c.tc);
   EXPECT_EQ(g.dio_irq_count[kCard].load(), c.dio_counts ? 1 : 0);
   EXPECT_EQ(g.tc_irq_count[kCard].load(), c.tc_counts ? 1 : 0);
+  EXPECT_EQ(g.irq_words_unread[kCard].load(), 0) << "both words were read";
   for (std::size_t other = 0; other < kCardSlots; ++other) {
     if (other == kCard) continue;
     EXPECT_EQ(g.dio_irq_count[other].load(), 0) << "slot " << other;
@@ -233,6 +236,7 @@ TEST_P(IrqServiceFailedRead, KeepsTheSlotValueWhichThenDecides) {
   EXPECT_EQ(g.dio_irq_count[kCard].load(), c.dio_count);
   EXPECT_EQ(g.tc_irq_count[kCard].load(), c.tc_count);
   EXPECT_EQ(g.last_status.load(), static_cast<std::int16_t>(c.tc_result));
+  EXPECT_EQ(g.irq_words_unread[kCard].load(), 1) << "a word was not read";
 }
 
 INSTANTIATE_TEST_SUITE_P(IrqService, IrqServiceFailedRead, ::testing::ValuesIn(kFailedReads),
@@ -308,6 +312,7 @@ TEST_F(IrqServiceTest, ResetZeroesEveryCellAndForgetsTheDriver) {
     EXPECT_EQ(g.dio_irq_status[slot].load(), 0);
     EXPECT_EQ(g.tc_irq_status[slot].load(), 0);
     EXPECT_EQ(g.irq_link_cell[slot], 0);
+    EXPECT_EQ(g.irq_words_unread[slot].load(), 0);
   }
   EXPECT_EQ(g.card_no.load(), 0);
   EXPECT_EQ(g.last_status.load(), 0);

@@ -84,7 +84,7 @@ void FrmInterrupt::report(Status32 result) {
   error_code(status);
 }
 
-void FrmInterrupt::poll_status_word(IrqItem item, CardTable<std::int16_t>& table,
+bool FrmInterrupt::poll_status_word(IrqItem item, CardTable<std::int16_t>& table,
                                     std::int16_t& unslotted) {
   const std::optional<std::size_t> slot = panel_.selected().slot;
   std::int16_t cell = load_slot(table, slot);
@@ -95,6 +95,19 @@ void FrmInterrupt::poll_status_word(IrqItem item, CardTable<std::int16_t>& table
     unslotted = cell;
   }
   report(result);
+  return to_status(result) == 0;
+}
+
+void FrmInterrupt::poll_status_words(bool slots_are_fresh, std::int16_t& dio_cell,
+                                     std::int16_t& tc_cell) {
+  Global& g = panel_.global();
+  const std::optional<std::size_t> slot = panel_.selected().slot;
+  const bool unread = slot && g.irq_words_unread[*slot].exchange(0) != 0;
+  if (!unread && (slots_are_fresh || left_to_service_routine())) return;
+  const bool dio_read = poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
+  const bool tc_read = poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
+  // Raised again until a read gets through, however many ticks the card keeps refusing.
+  if (unread && !(dio_read && tc_read)) g.irq_words_unread[*slot].store(1);
 }
 
 std::int16_t FrmInterrupt::shown_word(const CardTable<std::int16_t>& table,
@@ -134,10 +147,7 @@ void FrmInterrupt::Read_irq() {
   // would clear the words it has yet to see).
   std::int16_t dio_cell = 0;
   std::int16_t tc_cell = 0;
-  if (!left_to_service_routine()) {
-    poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
-    poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
-  }
+  poll_status_words(false, dio_cell, tc_cell);
   show_status_labels(shown_word(g.dio_irq_status, dio_cell), shown_word(g.tc_irq_status, tc_cell));
   t_s1.set_value(box_state(shown_word(g.tc_irq_status, tc_cell)));
   tc1.set_value(box_state(tc_mask));  // a change writes the TC mask back and clears t_s1
@@ -229,10 +239,7 @@ void FrmInterrupt::Timer1_Timer() {
   // while the current card is linked, as Read_irq does: reading them here would take (and clear)
   // an interrupt the card has latched but the driver's thread has not serviced yet, whose count
   // would then be lost.
-  if (!seen && !left_to_service_routine()) {
-    poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
-    poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
-  }
+  poll_status_words(seen, dio_cell, tc_cell);
 
   show_bits(in_status, shown_word(g.dio_irq_status, dio_cell));
   const std::int16_t tc_word = shown_word(g.tc_irq_status, tc_cell);

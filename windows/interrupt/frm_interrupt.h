@@ -111,7 +111,13 @@ class FrmInterrupt : public rt::Window {
   // Reads one status word of the current card through a cell that starts from the card's slot
   // (so a failed read that leaves the cell alone keeps the slot's value) and stores the cell
   // whole into the slot; reported. A card without a slot keeps the word in `unslotted` only.
-  void poll_status_word(IrqItem item, CardTable<std::int16_t>& table, std::int16_t& unslotted);
+  // True when the read succeeded.
+  bool poll_status_word(IrqItem item, CardTable<std::int16_t>& table, std::int16_t& unslotted);
+  // Reads both status words of the current card, unless `slots_are_fresh` or the service routine
+  // keeps them (left_to_service_routine). Read all the same when the routine's own read of them
+  // failed (irq_words_unread): the card then waits for that read before it raises another
+  // interrupt, and nobody else would ever make it.
+  void poll_status_words(bool slots_are_fresh, std::int16_t& dio_cell, std::int16_t& tc_cell);
   // The status word to show: the current card's slot as it stands now, or for a card without a
   // slot the window's own cell.
   std::int16_t shown_word(const CardTable<std::int16_t>& table, std::int16_t unslotted) const;
