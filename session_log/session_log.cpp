@@ -49,6 +49,7 @@ SessionLog::~SessionLog() = default;
 
 void SessionLog::end(int exit_code) {
   if (!writer_.failed()) {
+    recorder_.summarise_now();
     writer_.push({.time = clock_.wall(),
                   .event = "end",
                   .new_value = std::to_string(exit_code),

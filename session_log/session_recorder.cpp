@@ -340,6 +340,10 @@ void SessionRecorder::watch_card_no() {
   card_no_ = card;
 }
 
+void SessionRecorder::summarise_now() {
+  summarise(clock_.steady());
+}
+
 void SessionRecorder::summarise(milliseconds now) {
   const milliseconds span = now - last_summary_;
   last_summary_ = now;

@@ -17,7 +17,8 @@
 // - card_change: the card the input monitor reads (the main window's card selector) or the
 //   shared card_no (the Timer window's card) differs from before; both are watched from the
 //   monitor's first scan on, by which start-up has set them;
-// - dio_irq, tc_irq: once a second at most, each card's DIO or TC interrupt counter that moved,
+// - dio_irq, tc_irq: once a second at most and once more at the end (summarise_now), each card's
+//   DIO or TC interrupt counter that moved,
 //   with how much and at what rate; failed calls of the interrupt routine, which runs on the
 //   driver's thread, are summed up there too.
 //
@@ -89,6 +90,10 @@ class SessionRecorder {
   // After every call on the user-interface thread: its status, the card numbers, the summary
   // when one is due, and the writer's health. `card` is empty for the routines without one.
   void finished(std::size_t routine, std::optional<CardNo> card, Status32 status);
+
+  // The summary of whatever moved since the last one, made at once: at the end of a session, so
+  // that the interrupts of its last second and the last repeats of a failure reach the log too.
+  void summarise_now();
 
   // A call on another thread that returned a nonzero status. Takes no lock; the next summary
   // writes the row.

@@ -264,6 +264,23 @@ TEST(SessionLogSummary, CountsTheTimerInterruptsOnceASecondWithTheirRate) {
   EXPECT_THAT(p.rows("dio_irq"), IsEmpty());
 }
 
+TEST(SessionLogSummary, TheEndSumsUpWhatMovedSinceTheLastSummary) {
+  LoggedPanel p;
+  ASSERT_TRUE(p.start());
+  set_time_constant(p, "99999");
+  p.interrupt().tc1.user_click();
+  p.interrupt().enable_irq.user_click();
+  p.timer().start_tc.user_click();
+  p.advance(1450);  // the summary at 1000 ms, then 4 more terminal counts
+
+  p.log->end(0);
+
+  EXPECT_THAT(p.rows("tc_irq"),
+              ElementsAre(row("tc_irq", "tc_irq_count", "0", "10", "+10 in 1.0 s (10.0/s)", 1000),
+                          row("tc_irq", "tc_irq_count", "10", "14", "+4 in 0.5 s (8.9/s)", 1450)));
+  EXPECT_EQ(p.rows().back().event, "end");
+}
+
 TEST(SessionLogSummary, CountsTheInputInterruptsOfACardNobodyIsLookingAt) {
   LoggedPanel p;
   ASSERT_TRUE(p.start());
