@@ -18,9 +18,8 @@
 //   shared card_no (the Timer window's card) differs from before; both are watched from the
 //   monitor's first scan on, by which start-up has set them;
 // - dio_irq, tc_irq: once a second at most and once more at the end (summarise_now), each card's
-//   DIO or TC interrupt counter that moved,
-//   with how much and at what rate; failed calls of the interrupt routine, which runs on the
-//   driver's thread, are summed up there too.
+//   DIO or TC interrupt counter that moved, with how much and at what rate; failed calls of the
+//   interrupt routine, which runs on the driver's thread, are summed up there too.
 //
 // Everything but failed_elsewhere() runs on the user-interface thread. The once-a-second work
 // rides on the calls: the monitor calls the driver every 200 ms, so the summary is never late
