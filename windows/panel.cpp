@@ -21,7 +21,12 @@ bool Panel::start() {
 }
 
 SelectedCard Panel::selected() const {
-  return selected_card(main_->ID.text());
+  const std::string& text = main_->ID.text();
+  if (text != selector_text_) {
+    selected_ = selected_card(text);
+    selector_text_ = text;
+  }
+  return selected_;
 }
 
 }  // namespace ql

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/global_state.h"
 #include "core/selected_card.h"
@@ -39,7 +40,9 @@ class Panel {
   TcSimple& timer() const { return *timer_; }
 
   // The current card as the main window's card selector text gives it, read afresh (the main and
-  // Interrupt windows address every driver call and table access through it).
+  // Interrupt windows address every driver call and table access through it). The text is
+  // compared with the one last read and converted again only when it differs: the input monitor
+  // asks 48 times a tick.
   SelectedCard selected() const;
 
  private:
@@ -49,6 +52,8 @@ class Panel {
   std::unique_ptr<FrmMain> main_;
   std::unique_ptr<FrmInterrupt> interrupt_;
   std::unique_ptr<TcSimple> timer_;
+  mutable std::string selector_text_;
+  mutable SelectedCard selected_ = selected_card("");
 };
 
 }  // namespace ql

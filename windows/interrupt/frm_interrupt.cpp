@@ -100,8 +100,8 @@ std::int16_t FrmInterrupt::shown_word(const CardTable<std::int16_t>& table,
 }
 
 void FrmInterrupt::show_status_labels(std::int16_t dio_word, std::int16_t tc_word) {
-  panel_.main().IRQ_label.set_caption("IRQ Status : " + hex_text(dio_word) + " (H)");
-  panel_.timer().tc_irq.set_caption("TC IRQ Status :" + hex_text(tc_word) + " (H)");
+  panel_.main().IRQ_label.set_caption({"IRQ Status : ", hex_text(dio_word), " (H)"});
+  panel_.timer().tc_irq.set_caption({"TC IRQ Status :", hex_text(tc_word), " (H)"});
 }
 
 // ---- Error display

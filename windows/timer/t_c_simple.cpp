@@ -178,7 +178,7 @@ void TcSimple::Timer1_Timer() {
 
   // A card number without a table slot has no count: it shows 0.
   const std::int32_t count = load_slot(g.tc_irq_count, card_slot(card));
-  TC_label.set_caption("TC Counter : " + dec_text(std::int64_t{count}));
+  TC_label.set_caption({"TC Counter : ", dec_text(std::int64_t{count})});
 
   std::int32_t counter = 0;
   report(to_status(driver.QL60258_TC_read(card, kTcTimer, &counter)));
@@ -186,7 +186,12 @@ void TcSimple::Timer1_Timer() {
 
   std::int32_t time_constant = 0;
   report(to_status(driver.QL60258_TC_read(card, kTcPreload, &time_constant)));
-  t.set_caption(period_caption(time_constant));
+  // The period's text changes only with the time constant, which rarely changes.
+  if (time_constant != period_shown_for_) {
+    period_text_ = period_caption(time_constant);
+    period_shown_for_ = time_constant;
+  }
+  t.set_caption(period_text_);
 }
 
 // ---- TC registers

@@ -40,6 +40,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/status.h"
@@ -141,6 +143,9 @@ class TcSimple : public rt::Window {
   void message(std::string_view prompt);
 
   Panel& panel_;
+  // The monitor's period text for the time constant it was made from (none at first).
+  std::optional<std::int32_t> period_shown_for_;
+  std::string period_text_;
 };
 
 }  // namespace ql
