@@ -58,6 +58,7 @@ std::optional<CardSnapshot> Backdoor::inspect(CardNo card) {
   snapshot.enable_cell = slot->enable_cell;
   snapshot.interrupt_requested = slot->requested;
   snapshot.awaiting_acknowledge = slot->awaiting_acknowledge;
+  snapshot.interrupts_delivered = slot->interrupts_delivered;
   return snapshot;
 }
 

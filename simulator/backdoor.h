@@ -36,6 +36,9 @@ struct CardSnapshot {
   std::int32_t* enable_cell = nullptr;  // the cell given to QL60258_IRQ_enable
   bool interrupt_requested = false;     // raised and not yet delivered
   bool awaiting_acknowledge = false;    // delivered, status words not read since
+  // Calls of the card's routine since the cards were made (never reset, not even by a close):
+  // what a long run compares with the interrupts the routine counted.
+  std::uint64_t interrupts_delivered = 0;
 
   bool operator==(const CardSnapshot&) const = default;
 };

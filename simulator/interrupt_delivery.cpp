@@ -99,6 +99,7 @@ std::vector<SimulatedCards::Call> SimulatedCards::claim_deliverable_locked() {
     slot.requested = false;
     slot.awaiting_acknowledge = true;
     slot.in_service = true;
+    ++slot.interrupts_delivered;
     std::int32_t argument = card;
     if (slot.hardware.dio_status() != 0) argument |= kArgumentDioPending;
     if (slot.hardware.tc_status() != 0) argument |= kArgumentTcPending;

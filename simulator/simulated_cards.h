@@ -157,6 +157,7 @@ class SimulatedCards final : public CardDriver {
     bool requested = false;
     bool awaiting_acknowledge = false;
     bool in_service = false;
+    std::uint64_t interrupts_delivered = 0;  // routine calls made, for the back door
   };
 
   struct Call {

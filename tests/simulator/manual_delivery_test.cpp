@@ -199,5 +199,32 @@ TEST_F(ManualDelivery, CloseUnlinksDisablesAndStopsDelivery) {
   EXPECT_EQ(rig.cards.deliver_interrupts(), 0);
 }
 
+TEST_F(ManualDelivery, TheBackDoorCountsEveryCallOfEachCardsRoutineThroughAClose) {
+  auto delivered = [this](CardNo card) {
+    return rig.cards.backdoor().inspect(card)->interrupts_delivered;
+  };
+  link_and_enable(rig.cards, 0, &cell[0]);
+  link_and_enable(rig.cards, 1, &cell[1]);
+  run_timer(0);
+  for (int i = 0; i < 3; ++i) {
+    rig.clock->advance(100us);
+    ASSERT_EQ(rig.cards.deliver_interrupts(), 1);
+  }
+  rig.clock->advance(1'000us);  // ten terminal counts, merged into one interrupt
+  ASSERT_EQ(rig.cards.deliver_interrupts(), 1);
+  raise_dio(1, 2);
+  ASSERT_EQ(rig.cards.deliver_interrupts(), 1);
+  EXPECT_EQ(delivered(0), 4u);
+  EXPECT_EQ(delivered(1), 1u);
+
+  ASSERT_EQ(rig.cards.QL60258_close(), kSuccess);
+  ASSERT_EQ(rig.cards.QL60258_initial(), kSuccess);
+  EXPECT_EQ(delivered(0), 4u) << "a close keeps the count";
+  link_and_enable(rig.cards, 0, &cell[0]);
+  rig.clock->advance(100us);
+  ASSERT_EQ(rig.cards.deliver_interrupts(), 1);
+  EXPECT_EQ(delivered(0), 5u);
+}
+
 }  // namespace
 }  // namespace ql::sim
