@@ -14,7 +14,7 @@
 // The cards run on real time (SteadyClock), as in the program; the windows' timers only tick when
 // a benchmark ticks them.
 //
-//   build/release/bench/panel_bench [--benchmark_repetitions=5]
+//   build/release/bench/panel_bench      (each benchmark 9 x 0.1 s, interleaved; medians)
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

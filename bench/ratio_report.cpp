@@ -1,6 +1,7 @@
 #include "bench/ratio_report.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace ql::bench {
 
@@ -56,6 +57,19 @@ void RatioReporter::Finalize() {
 }
 
 int run_with_ratios(int argc, char** argv, std::vector<RatioFigure> figures) {
+  // A figure and its baseline run at different moments: on a machine that other work shares,
+  // a burst of that work would land on one of them. Several short runs of each, in random
+  // order, and their medians keep the ratio steady. Flags given on the command line come later
+  // and win.
+  std::vector<char*> args(argv, argv + argc);
+  static char repetitions[] = "--benchmark_repetitions=9";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  static char min_time[] = "--benchmark_min_time=0.1";
+  static char aggregates_only[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions, interleaving, min_time, aggregates_only});
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter(std::move(figures));

@@ -5,7 +5,8 @@
 //
 //   input-monitor tick / 48 bare point reads = 1.23x (goal <= 1.5x: met)
 //
-// A benchmark run several times (--benchmark_repetitions) counts with its median.
+// A benchmark run several times (--benchmark_repetitions) counts with its median; by default
+// each runs 9 times for 0.1 s, in random order with the others (run_with_ratios).
 #pragma once
 
 #include <map>

@@ -29,10 +29,6 @@ Runtime& Control::runtime() const {
   return window_.runtime();
 }
 
-void Control::touch() const {
-  window_.touch();
-}
-
 void Control::changed() {
   if (auto* observer = runtime().observer(); observer && window_.created()) {
     observer->control_changed(*this);

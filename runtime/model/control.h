@@ -108,8 +108,9 @@ class Control {
   void reset_to_layout();
 
  protected:
-  // Creates the window if it does not exist yet (running its Load).
-  void touch() const;
+  // Creates the window if it does not exist yet (running its Load). Every program access passes
+  // here, so it is inline (defined in window.h, where Window is complete).
+  inline void touch() const;
   // Tells the front end that something of this control changed.
   void changed();
   virtual void reset_kind_properties() {}

@@ -23,9 +23,7 @@ int CheckBox::value() {
   return value_;
 }
 
-void CheckBox::set_value(int value) {
-  touch();
-  if (value == value_) return;
+void CheckBox::change_value(int value) {
   value_ = value;
   changed();
   run(on_click);

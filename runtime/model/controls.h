@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/model/control.h"
+#include "runtime/model/window.h"  // Control::touch
 
 namespace ql::rt {
 
@@ -30,7 +31,11 @@ class CheckBox : public Control {
   CheckBox(Window& window, Layout layout, CheckBoxStyle style = {});
 
   int value();  // 0 clear, 1 set, 2 grayed
-  void set_value(int value);
+  // Periodic refreshes set many boxes to the state they already have: that case is inline.
+  void set_value(int value) {
+    touch();
+    if (value != value_) change_value(value);
+  }
   const CheckBoxStyle& style() const { return style_; }
   int value_now() const { return value_; }
 
@@ -46,6 +51,7 @@ class CheckBox : public Control {
 
  private:
   void reset_kind_properties() override { value_ = 0; }
+  void change_value(int value);
   CheckBoxStyle style_;
   int value_ = 0;
 };

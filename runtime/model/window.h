@@ -79,4 +79,8 @@ class Window {
   bool visible_ = false;
 };
 
+inline void Control::touch() const {
+  window_.touch();
+}
+
 }  // namespace ql::rt

@@ -32,7 +32,9 @@
 
 #include <cstdint>
 
+#include "core/cached_text.h"
 #include "core/global_state.h"
+#include "core/selected_card.h"
 #include "core/status.h"
 #include "runtime/model/control_array.h"
 #include "runtime/model/controls.h"
@@ -100,17 +102,23 @@ class FrmInterrupt : public rt::Window {
   std::int32_t* link_cell() const;
   // Stores a status in last_status and shows it through error_code.
   void report(Status32 result);
-  // Reads one status word of the current card through a cell that starts from the card's slot
-  // (so a failed read that leaves the cell alone keeps the slot's value) and stores the cell
-  // whole into the slot; reported. A card without a slot keeps the word in `unslotted` only.
-  void poll_status_word(IrqItem item, CardTable<std::int16_t>& table, std::int16_t& unslotted);
+  // Reads one status word of the current card (`current`, read once by the caller) through a cell
+  // that starts from the card's slot (so a failed read that leaves the cell alone keeps the
+  // slot's value) and stores the cell whole into the slot; reported. A card without a slot keeps
+  // the word in `unslotted` only.
+  void poll_status_word(const SelectedCard& current, IrqItem item, CardTable<std::int16_t>& table,
+                        std::int16_t& unslotted);
   // The status word to show: the current card's slot as it stands now, or for a card without a
   // slot the window's own cell.
-  std::int16_t shown_word(const CardTable<std::int16_t>& table, std::int16_t unslotted) const;
+  static std::int16_t shown_word(const SelectedCard& current, const CardTable<std::int16_t>& table,
+                                 std::int16_t unslotted);
   // Writes the status labels of the main and Timer windows.
   void show_status_labels(std::int16_t dio_word, std::int16_t tc_word);
 
   Panel& panel_;
+  // The status labels' captions, made again only when the words change.
+  CachedText<std::int16_t> dio_word_text_;
+  CachedText<std::int16_t> tc_word_text_;
 };
 
 }  // namespace ql
