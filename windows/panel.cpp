@@ -22,9 +22,9 @@ bool Panel::start() {
 
 SelectedCard Panel::selected() const {
   const std::string& text = main_->ID.text();
-  if (text != selector_text_) {
+  if (main_->ID.text_changes() != selector_changes_) {
     selected_ = selected_card(text);
-    selector_text_ = text;
+    selector_changes_ = main_->ID.text_changes();
   }
   return selected_;
 }

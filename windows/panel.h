@@ -5,6 +5,7 @@
 // status labels, and so on). Each window is created lazily by the runtime on first touch.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,8 +42,8 @@ class Panel {
 
   // The current card as the main window's card selector text gives it, read afresh (the main and
   // Interrupt windows address every driver call and table access through it). The text is
-  // compared with the one last read and converted again only when it differs: the input monitor
-  // asks 48 times a tick.
+  // converted again only when it has changed since the last read: the input monitor asks 48
+  // times a tick.
   SelectedCard selected() const;
 
  private:
@@ -52,7 +53,8 @@ class Panel {
   std::unique_ptr<FrmMain> main_;
   std::unique_ptr<FrmInterrupt> interrupt_;
   std::unique_ptr<TcSimple> timer_;
-  mutable std::string selector_text_;
+  // The selector text's change count that selected_ was converted from.
+  mutable std::uint64_t selector_changes_ = 0;
   mutable SelectedCard selected_ = selected_card("");
 };
 

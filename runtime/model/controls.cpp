@@ -87,6 +87,7 @@ ComboBox::ComboBox(Window& window, Layout layout)
 void ComboBox::reset_kind_properties() {
   items_.clear();
   text_.clear();
+  ++text_changes_;
 }
 
 void ComboBox::add_item(std::string entry) {
@@ -109,6 +110,7 @@ void ComboBox::set_text(std::string text) {
   touch();
   if (text == text_) return;
   text_ = std::move(text);
+  ++text_changes_;
   changed();
 }
 

@@ -7,6 +7,7 @@
 // the user's own actions; they run under Runtime::dispatch.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,6 +92,9 @@ class ComboBox : public Control {
   void set_text(std::string text);
   const std::vector<std::string>& items_now() const { return items_; }
   const std::string& text_now() const { return text_; }
+  // How many times the text has changed: one number tells a reader whether it changed since it
+  // last looked, without comparing the text.
+  std::uint64_t text_changes() const { return text_changes_; }
 
   Handler on_click;
 
@@ -102,6 +106,7 @@ class ComboBox : public Control {
   void reset_kind_properties() override;
   std::vector<std::string> items_;
   std::string text_;
+  std::uint64_t text_changes_ = 0;
 };
 
 class TextBox : public Control {
