@@ -8,11 +8,14 @@
 //   CPU       the program's CPU time (every thread, from /proc/PID/task/*/schedstat) over the
 //             measured period, as a share of one core, after a settling time from the first window;
 //   RSS       the program's resident memory at the end of the period (VmRSS).
+// After each round both programs are started a few more times (alternating, ended as soon as their
+// first window shows) for more start-up samples; the start-up figure is the median of them all.
 // Each program is started once untimed before the runs, so that neither pays for a cold disk cache.
 //
-//   build/release/bench/idle_bench [--seconds N] [--rounds N] [--settle-ms N]
+//   build/release/bench/idle_bench [--seconds N] [--rounds N] [--starts N] [--settle-ms N]
 //                                  [--panel PATH] [--bare PATH]
-// Defaults: 20 s a run, 2 rounds, 3000 ms settling, the programs of the same build
+// Defaults: 20 s a run, 2 rounds, 5 extra starts a round, 3000 ms settling, the programs of the
+// same build
 // (../app/ql60258-panel --simulate and ./bare_panel beside this program).
 #include <fcntl.h>
 #include <poll.h>
@@ -45,6 +48,7 @@ struct Options {
   int seconds = 20;
   int rounds = 2;
   int settle_ms = 3000;
+  int starts = 5;  // extra start-up samples of each program a round
 };
 
 struct Program {
@@ -220,6 +224,17 @@ class IdleRuns {
     return shown;
   }
 
+  // Starts the program, times it to its first window and ends it: one more start-up sample.
+  std::optional<double> time_startup(const Program& program) {
+    display_.forget_events();
+    const Clock::time_point started = Clock::now();
+    const pid_t pid = start(program);
+    const auto shown = display_.wait_for_map(started + std::chrono::seconds(30));
+    end_process(pid);
+    if (!shown) return std::nullopt;
+    return std::chrono::duration<double, std::milli>(*shown - started).count();
+  }
+
   std::optional<RunResult> measure(const Program& program) {
     display_.forget_events();
     const Clock::time_point started = Clock::now();
@@ -261,6 +276,13 @@ class IdleRuns {
   VirtualDisplay& display_;
 };
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 double mean(const std::vector<double>& values) {
   double sum = 0;
   for (double value : values) sum += value;
@@ -280,6 +302,8 @@ std::optional<Options> parse(int argc, char** argv) {
       options.seconds = std::max(1, std::atoi(value.c_str()));
     } else if (flag == "--rounds") {
       options.rounds = std::max(1, std::atoi(value.c_str()));
+    } else if (flag == "--starts") {
+      options.starts = std::max(0, std::atoi(value.c_str()));
     } else if (flag == "--settle-ms") {
       options.settle_ms = std::max(0, std::atoi(value.c_str()));
     } else if (flag == "--panel") {
@@ -305,8 +329,8 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = parse(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: idle_bench [--seconds N] [--rounds N] [--settle-ms N] [--panel PATH] "
-                 "[--bare PATH]\n");
+                 "usage: idle_bench [--seconds N] [--rounds N] [--starts N] [--settle-ms N] "
+                 "[--panel PATH] [--bare PATH]\n");
     return 2;
   }
   const Program panel{"panel", {options->panel, "--simulate"}};
@@ -351,15 +375,28 @@ int main(int argc, char** argv) {
       startup[index].push_back(result->startup_ms);
       ++index;
     }
+    // A single start-up varies by tens of milliseconds with what else the machine does: more
+    // samples, alternating, and their median.
+    for (int n = 0; n < options->starts; ++n) {
+      index = 0;
+      for (const Program* program : {&bare, &panel}) {
+        const std::optional<double> ms = runs.time_startup(*program);
+        if (!ms) return 1;
+        startup[index++].push_back(*ms);
+      }
+    }
   }
   std::printf("load average at the end: %s\n", load_average().c_str());
 
   const double panel_cpu = mean(cpu[1]);
-  std::printf("\nFigures (means of the rounds; panel / bare):\n");
+  std::printf(
+      "\nFigures (CPU and RSS: means of the rounds; start-up: median of %zu starts each; "
+      "panel / bare):\n",
+      startup[0].size());
   std::printf("  %-10s %10s %10s %-4s  %6s   %s\n", "", "panel", "bare", "", "ratio", "goal");
   print_goal("CPU", panel_cpu, mean(cpu[0]), "%", 1.5);
   print_goal("RSS", mean(rss[1]), mean(rss[0]), "MiB", 1.3);
-  print_goal("start-up", mean(startup[1]), mean(startup[0]), "ms", 1.3);
+  print_goal("start-up", median(startup[1]), median(startup[0]), "ms", 1.3);
   std::printf("  panel CPU %.3f %% of a core   < 0.5 %%: %s\n", panel_cpu,
               panel_cpu < 0.5 ? "met" : "MISSED");
   return 0;

@@ -6,12 +6,7 @@
 
 namespace ql {
 
-StatusCode to_status(Status32 result) {
-  // Every driver call passes here; a status that fits needs no rounding.
-  if (result >= std::numeric_limits<StatusCode>::min() &&
-      result <= std::numeric_limits<StatusCode>::max()) {
-    return static_cast<StatusCode>(result);
-  }
+StatusCode rounded_status(Status32 result) {
   if (const auto narrowed = to_int16(static_cast<double>(result))) return *narrowed;
   return result < 0 ? std::numeric_limits<StatusCode>::min()
                     : std::numeric_limits<StatusCode>::max();

@@ -86,7 +86,7 @@ std::int32_t* FrmInterrupt::link_cell() const {
 void FrmInterrupt::report(Status32 result) {
   const StatusCode status = to_status(result);
   panel_.global().last_status.store(status, std::memory_order_release);
-  error_code(status);
+  if (status != 0) error_code(status);
 }
 
 void FrmInterrupt::poll_status_word(const SelectedCard& current, IrqItem item,
