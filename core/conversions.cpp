@@ -37,6 +37,11 @@ std::string whole_number_digits(double value) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   const double whole = round_half_even(value);
   if (whole == 0.0) return "0";  // also -0.0 and values that round to it
+  // Every whole double below 2^63 in size is exactly an int64, whose digits are the same and
+  // quicker to write (the monitors write counts several times a second).
+  if (std::fabs(whole) < 9223372036854775808.0) {
+    return std::to_string(static_cast<std::int64_t>(whole));
+  }
   // The largest double has 309 digits.
   std::array<char, 330> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole,

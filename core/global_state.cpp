@@ -17,7 +17,7 @@ constinit Global g_global{};
 std::int16_t read_status_word(CardDriver& driver, CardNo card, IrqItem item, std::int16_t cell,
                               Global& g, bool& failed) {
   const StatusCode status = to_status(driver.QL60258_IRQ_status_read(card, item, &cell));
-  g.last_status.store(status);
+  g.last_status.store(status, std::memory_order_release);
   if (status != 0) failed = true;
   return cell;
 }
@@ -43,11 +43,6 @@ void reset(Global& g) {
   g.driver.store(nullptr);
 }
 
-std::optional<std::size_t> card_slot(std::int64_t card) {
-  if (card < 0 || card >= static_cast<std::int64_t>(kCardSlots)) return std::nullopt;
-  return static_cast<std::size_t>(card);
-}
-
 void increment_saturating(std::atomic<std::int32_t>& counter) {
   std::int32_t current = counter.load();
   // A failed exchange reloads `current`, so a count added by another thread is never lost.
@@ -59,7 +54,9 @@ void increment_saturating(std::atomic<std::int32_t>& counter) {
 std::int32_t irq_service(std::int32_t argument) {
   Global& g = global();
   // Raised before the reads: a refresh that runs in between shows the previous words, never
-  // misses this interrupt's.
+  // misses this interrupt's. The one full barrier on this path keeps it ahead of the reads; the
+  // stores after it only publish values (release: each is whole and in order, and a full barrier
+  // per store would cost more than the driver's own work).
   g.irq_seen.store(1);
   const auto card_number = static_cast<std::uint32_t>(argument) & 0xFFU;
   const auto card = static_cast<CardNo>(card_number);
@@ -82,11 +79,11 @@ std::int32_t irq_service(std::int32_t argument) {
   bool failed = false;
   const std::int16_t dio_word =
       read_status_word(*driver, card, kStatusDio, g.dio_irq_status[*slot].load(), g, failed);
-  g.dio_irq_status[*slot].store(dio_word);
+  g.dio_irq_status[*slot].store(dio_word, std::memory_order_release);
   const std::int16_t tc_word =
       read_status_word(*driver, card, kStatusTc, g.tc_irq_status[*slot].load(), g, failed);
-  g.tc_irq_status[*slot].store(tc_word);
-  if (failed) g.irq_words_unread[*slot].store(1);
+  g.tc_irq_status[*slot].store(tc_word, std::memory_order_release);
+  if (failed) g.irq_words_unread[*slot].store(1, std::memory_order_release);
 
   // The words this interrupt read decide, not whatever another thread stored since.
   if (dio_word != 0) {

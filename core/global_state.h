@@ -57,7 +57,10 @@ Global& global();
 void reset(Global& g);
 
 // The table slot of a card number, or empty when the tables hold no slot for it.
-std::optional<std::size_t> card_slot(std::int64_t card);
+constexpr std::optional<std::size_t> card_slot(std::int64_t card) {
+  if (card < 0 || card >= static_cast<std::int64_t>(kCardSlots)) return std::nullopt;
+  return static_cast<std::size_t>(card);
+}
 
 // Reads a table cell, 0 when there is no slot.
 template <typename T>

@@ -6,7 +6,7 @@
 
 namespace ql {
 
-StatusCode to_status(Status32 result) {
+StatusCode rounded_status(Status32 result) {
   if (const auto narrowed = to_int16(static_cast<double>(result))) return *narrowed;
   return result < 0 ? std::numeric_limits<StatusCode>::min()
                     : std::numeric_limits<StatusCode>::max();

@@ -10,6 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxcb1-dev xvfb  # the idle benchmark runs the panel on a private X server
   clang-format
   python3
   # the man pages, the Debian package and its checks

@@ -12,7 +12,9 @@ constexpr int partner(int port) {
 }  // namespace
 
 void CardHardware::advance_to(Time now) {
-  now = clamp(now);
+  // Every change settles the card at the time it is made, so a card already at `now` has nothing
+  // left to bring up to date (a driver call looks several times at one time).
+  if (now <= now_) return;
   settle_ports(now);
   const std::uint64_t terminal_counts = timer_.advance_to(now);
   if (terminal_counts > 0 && tc_mask_ && !defects_.tc_interrupt_dead()) {
@@ -24,6 +26,8 @@ void CardHardware::advance_to(Time now) {
 
 void CardHardware::settle_ports(Time now) {
   for (int port = 0; port < kPortCount; ++port) {
+    // A steady port changes nothing (and counts no edge): every driver call passes here.
+    if (!ports_[port].filter.waiting()) continue;
     const std::uint8_t changed = ports_[port].filter.settle(now, hold(port));
     if (port == 0 && !output_mode(0)) count_dio_edges(changed);
   }

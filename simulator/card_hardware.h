@@ -127,7 +127,6 @@ class CardHardware {
   std::uint8_t pin_levels(int port) const;
   std::uint8_t line(int port) const;
   Time hold(int port) const;
-  Time clamp(Time now) const { return now < now_ ? now_ : now; }
   // Feeds every port's line to its filter and settles at the present time.
   void relink_lines();
   void settle_ports(Time now);

@@ -6,23 +6,20 @@ namespace ql::sim {
 
 using std::chrono::microseconds;
 
+namespace {
+constexpr std::array<microseconds, 4> kHoldTimes = {microseconds{0}, microseconds{10'000},
+                                                    microseconds{5'000}, microseconds{1'000}};
+}  // namespace
+
 std::optional<microseconds> debounce_hold_time(int code) {
-  switch (code) {
-    case 0:
-      return microseconds{0};
-    case 1:
-      return microseconds{10'000};
-    case 2:
-      return microseconds{5'000};
-    case 3:
-      return microseconds{1'000};
-    default:
-      return std::nullopt;
-  }
+  if (code < 0 || code >= static_cast<int>(kHoldTimes.size())) return std::nullopt;
+  return kHoldTimes[static_cast<std::size_t>(code)];
 }
 
 std::uint8_t DebounceFilter::settle(microseconds now, microseconds hold) {
   const std::uint8_t waiting = input_ ^ output_;
+  // The usual case on every driver call: the line has been steady for longer than any hold.
+  if (waiting == 0) return 0;
   std::uint8_t changed = 0;
   for (int bit = 0; bit < 8; ++bit) {
     const std::uint8_t mask = static_cast<std::uint8_t>(1u << bit);

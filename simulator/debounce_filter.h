@@ -20,6 +20,8 @@ class DebounceFilter {
  public:
   std::uint8_t output() const { return output_; }
   std::uint8_t input() const { return input_; }
+  // Whether some input bit differs from the output, waiting for its hold time.
+  bool waiting() const { return input_ != output_; }
 
   // Lets through every input bit that differs from the output and has held its state for `hold`
   // by `now`. Returns the output bits that changed.

@@ -16,6 +16,7 @@ bool FaultTable::plant(std::string_view routine, Status32 status, FaultRepeat re
 }
 
 std::optional<Status32> FaultTable::take(RoutineName routine, std::optional<CardNo> card) {
+  if (faults_.empty()) return std::nullopt;  // every call asks; faults are for tests
   auto matching = [&](std::optional<CardNo> wanted) {
     return std::find_if(faults_.begin(), faults_.end(), [&](const Fault& fault) {
       return fault.routine == routine.index() && fault.card == wanted;

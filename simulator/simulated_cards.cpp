@@ -241,8 +241,10 @@ Status32 SimulatedCards::QL60258_IRQ_status_read(CardNo card, std::int16_t item,
       *value = slot->enabled ? 1 : 0;
       break;
   }
-  // An acknowledgement lets the events that follow request the next interrupt.
-  changed_locked();
+  // An acknowledgement lets the events that follow request the next interrupt. Delivery looks
+  // only at linked and enabled cards (linking and enabling wake it themselves): the monitors'
+  // status reads of any other card leave it asleep.
+  if (slot->enabled && slot->routine != nullptr) changed_locked();
   return kSuccess;
 }
 

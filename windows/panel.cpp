@@ -21,7 +21,12 @@ bool Panel::start() {
 }
 
 SelectedCard Panel::selected() const {
-  return selected_card(main_->ID.text());
+  const std::string& text = main_->ID.text();
+  if (main_->ID.text_changes() != selector_changes_) {
+    selected_ = selected_card(text);
+    selector_changes_ = main_->ID.text_changes();
+  }
+  return selected_;
 }
 
 }  // namespace ql

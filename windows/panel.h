@@ -5,8 +5,10 @@
 // status labels, and so on). Each window is created lazily by the runtime on first touch.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/global_state.h"
 #include "core/selected_card.h"
@@ -41,7 +43,9 @@ class Panel {
   TcSimple& timer() const { return *timer_; }
 
   // The current card as the main window's card selector text gives it, read afresh (the main and
-  // Interrupt windows address every driver call and table access through it).
+  // Interrupt windows address every driver call and table access through it). The text is
+  // converted again only when it has changed since the last read: the input monitor asks 48
+  // times a tick.
   SelectedCard selected() const;
 
   // What QL60258_close returned when the quit sequence closed the driver; empty until then. The
@@ -64,6 +68,9 @@ class Panel {
   std::unique_ptr<TcSimple> timer_;
   std::optional<Status32> close_status_;
   IrqRecord irq_record_;
+  // The selector text's change count that selected_ was converted from.
+  mutable std::uint64_t selector_changes_ = 0;
+  mutable SelectedCard selected_ = selected_card("");
 };
 
 }  // namespace ql

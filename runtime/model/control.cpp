@@ -1,5 +1,7 @@
 #include "runtime/model/control.h"
 
+#include <utility>
+
 #include "runtime/model/runtime.h"
 #include "runtime/model/window.h"
 
@@ -27,10 +29,6 @@ Runtime& Control::runtime() const {
   return window_.runtime();
 }
 
-void Control::touch() const {
-  window_.touch();
-}
-
 void Control::changed() {
   if (auto* observer = runtime().observer(); observer && window_.created()) {
     observer->control_changed(*this);
@@ -42,10 +40,29 @@ const std::string& Control::caption() {
   return caption_;
 }
 
-void Control::set_caption(std::string caption) {
+void Control::set_caption(std::string_view caption) {
   touch();
   if (caption == caption_) return;
-  caption_ = std::move(caption);
+  caption_ = std::string(caption);  // `caption` may be a view of the caption itself
+  changed();
+}
+
+void Control::set_caption(std::initializer_list<std::string_view> parts) {
+  touch();
+  std::string_view rest = caption_;
+  bool same = true;
+  for (std::string_view part : parts) {
+    if (!rest.starts_with(part)) {
+      same = false;
+      break;
+    }
+    rest.remove_prefix(part.size());
+  }
+  if (same && rest.empty()) return;
+  // Built apart: a part may be a view of the caption itself.
+  std::string joined;
+  for (std::string_view part : parts) joined += part;
+  caption_ = std::move(joined);
   changed();
 }
 

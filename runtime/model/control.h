@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ql::rt {
 
@@ -91,7 +93,10 @@ class Control {
 
   // Program access (touches the window).
   const std::string& caption();
-  void set_caption(std::string caption);
+  void set_caption(std::string_view caption);
+  // The caption made of `parts` one after the other. An unchanged caption is recognised part by
+  // part, without building the whole text: periodic labels cost no allocation when they stay.
+  void set_caption(std::initializer_list<std::string_view> parts);
   bool visible();
   void set_visible(bool visible);
 
@@ -103,8 +108,9 @@ class Control {
   void reset_to_layout();
 
  protected:
-  // Creates the window if it does not exist yet (running its Load).
-  void touch() const;
+  // Creates the window if it does not exist yet (running its Load). Every program access passes
+  // here, so it is inline (defined in window.h, where Window is complete).
+  inline void touch() const;
   // Tells the front end that something of this control changed.
   void changed();
   virtual void reset_kind_properties() {}

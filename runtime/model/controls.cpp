@@ -23,9 +23,7 @@ int CheckBox::value() {
   return value_;
 }
 
-void CheckBox::set_value(int value) {
-  touch();
-  if (value == value_) return;
+void CheckBox::change_value(int value) {
   value_ = value;
   changed();
   run(on_click);
@@ -89,6 +87,7 @@ ComboBox::ComboBox(Window& window, Layout layout)
 void ComboBox::reset_kind_properties() {
   items_.clear();
   text_.clear();
+  ++text_changes_;
 }
 
 void ComboBox::add_item(std::string entry) {
@@ -111,6 +110,7 @@ void ComboBox::set_text(std::string text) {
   touch();
   if (text == text_) return;
   text_ = std::move(text);
+  ++text_changes_;
   changed();
 }
 

@@ -7,11 +7,13 @@
 // the user's own actions; they run under Runtime::dispatch.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/model/control.h"
+#include "runtime/model/window.h"  // Control::touch
 
 namespace ql::rt {
 
@@ -30,7 +32,11 @@ class CheckBox : public Control {
   CheckBox(Window& window, Layout layout, CheckBoxStyle style = {});
 
   int value();  // 0 clear, 1 set, 2 grayed
-  void set_value(int value);
+  // Periodic refreshes set many boxes to the state they already have: that case is inline.
+  void set_value(int value) {
+    touch();
+    if (value != value_) change_value(value);
+  }
   const CheckBoxStyle& style() const { return style_; }
   int value_now() const { return value_; }
 
@@ -46,6 +52,7 @@ class CheckBox : public Control {
 
  private:
   void reset_kind_properties() override { value_ = 0; }
+  void change_value(int value);
   CheckBoxStyle style_;
   int value_ = 0;
 };
@@ -85,6 +92,9 @@ class ComboBox : public Control {
   void set_text(std::string text);
   const std::vector<std::string>& items_now() const { return items_; }
   const std::string& text_now() const { return text_; }
+  // How many times the text has changed: one number tells a reader whether it changed since it
+  // last looked, without comparing the text.
+  std::uint64_t text_changes() const { return text_changes_; }
 
   Handler on_click;
 
@@ -96,6 +106,7 @@ class ComboBox : public Control {
   void reset_kind_properties() override;
   std::vector<std::string> items_;
   std::string text_;
+  std::uint64_t text_changes_ = 0;
 };
 
 class TextBox : public Control {

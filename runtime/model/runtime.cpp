@@ -30,7 +30,7 @@ bool Runtime::dispatch(const std::function<void()>& event) {
       std::fprintf(stderr, "%s\n", message.c_str());
     }
   }
-  run_owed_ticks();
+  if (!owed_ticks_.empty()) run_owed_ticks();  // no call for the usual empty list
   return !ended_;
 }
 

@@ -16,7 +16,7 @@ void Window::remove(Control* control) {
   std::erase(controls_, control);
 }
 
-void Window::touch() {
+void Window::create() {
   if (created_ || runtime_.ended()) return;
   // Marked created before Load so that Load's own accesses reach this window instead of
   // creating it again.

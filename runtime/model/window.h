@@ -47,8 +47,11 @@ class Window {
   bool visible() const { return visible_; }
   const std::vector<Control*>& controls() const { return controls_; }
 
-  // Creates the window if it does not exist yet.
-  void touch();
+  // Creates the window if it does not exist yet. Every program access to a control passes here,
+  // so the usual case (the window exists) is decided inline.
+  void touch() {
+    if (!created_) create();
+  }
   // Shows the window modeless (creating it first if needed). Showing a window that is already
   // shown brings it to the front and makes it the active window, even when another window
   // covers it.
@@ -65,6 +68,7 @@ class Window {
  private:
   friend class Control;
   void add(Control* control) { controls_.push_back(control); }
+  void create();
   void remove(Control* control);
   void destroy();
 
@@ -74,5 +78,9 @@ class Window {
   bool created_ = false;
   bool visible_ = false;
 };
+
+inline void Control::touch() const {
+  window_.touch();
+}
 
 }  // namespace ql::rt

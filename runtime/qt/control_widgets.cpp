@@ -214,7 +214,10 @@ void show_state(const Control& control, QWidget& widget) {
     case ControlKind::Timer:
       break;
   }
-  widget.setAccessibleName(accessible_name_of(control));
+  // Only a changed name goes to the widget: a new one is announced to assistive tools.
+  if (QString name = accessible_name_of(control); widget.accessibleName() != name) {
+    widget.setAccessibleName(name);
+  }
   // Always set explicitly: a child not yet shown would otherwise appear with its window.
   widget.setVisible(control.visible_now());
 }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/runtime/runtime_test_support.h"
 
 namespace ql::rt {
@@ -76,6 +78,20 @@ TEST_F(ComboBoxTest, PickingOutsideTheListChangesNothing) {
     EXPECT_EQ(window.cards.text(), "typed");
   }
   EXPECT_THAT(log, IsEmpty());
+}
+
+TEST_F(ComboBoxTest, CountsEveryChangeOfItsTextAndNothingElse) {
+  ComboBox& cards = window.cards;
+  const std::uint64_t start = cards.text_changes();
+  cards.set_text("3");
+  cards.user_edit("3");  // the same text: no change
+  cards.user_pick(0);
+  cards.add_item("15");  // an entry is not the text
+  EXPECT_EQ(cards.text_changes(), start + 2);
+
+  window.user_close();  // the window is destroyed: the text goes back to empty
+  EXPECT_EQ(cards.text_changes(), start + 3);
+  EXPECT_EQ(cards.text_now(), "");
 }
 
 TEST_F(ComboBoxTest, EntriesAreKeptInTheOrderTheyWereAdded) {

@@ -378,6 +378,39 @@ TEST(InterruptRefresh, AfterAnInterruptShowsTheStoredWordsAndLowersTheFlag) {
   EXPECT_EQ(h.interrupt().t_s1.value_now(), 0);
 }
 
+// Counts the controls the front end is told about.
+class ChangeCounter : public rt::ModelObserver {
+ public:
+  void control_changed(rt::Control& control) override { changed.push_back(control.object_name()); }
+  std::vector<std::string> changed;
+};
+
+TEST(InterruptRefresh, ARefreshThatShowsTheSameWordsAgainChangesNoControl) {
+  PanelHarness h({0, 1});
+  start(h);
+  h.global.dio_irq_status[1].store(0x85);
+  h.global.tc_irq_status[1].store(1);
+  h.global.irq_seen.store(1);
+  advance_to_next_refresh(h);
+  ASSERT_EQ(pattern(h.interrupt().in_status), 0x85);
+
+  // The same words again: every box, label and indicator already shows them.
+  ChangeCounter counter;
+  h.runtime.set_observer(&counter);
+  h.global.irq_seen.store(1);
+  advance_to_next_refresh(h);
+  EXPECT_THAT(counter.changed, IsEmpty());
+  EXPECT_EQ(pattern(h.interrupt().in_status), 0x85);
+
+  // A bit that goes clears only its own box.
+  counter.changed.clear();
+  h.global.dio_irq_status[1].store(0x81);
+  h.global.irq_seen.store(1);
+  advance_to_next_refresh(h);
+  EXPECT_THAT(counter.changed, ElementsAre("in_status_2", "IRQ_label"));
+  h.runtime.set_observer(nullptr);
+}
+
 struct WordShown {
   std::int16_t word;
   int boxes;

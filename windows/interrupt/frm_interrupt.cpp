@@ -27,6 +27,15 @@ void show_bits(const Boxes& boxes, std::int16_t word) {
   }
 }
 
+// Shows a word in eight boxes cleared first: box i shows bit i of the word's low 8 bits. Each box
+// is set once to its final state, so a box that keeps its state is not changed (and redrawn) twice.
+void show_bits_in_cleared(const Boxes& boxes, std::int16_t word) {
+  const auto bits = static_cast<unsigned>(static_cast<std::uint16_t>(word)) & 0xFFU;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    boxes[i].set_value(static_cast<int>((bits >> i) & 1U));
+  }
+}
+
 // The value eight boxes make up: the sum of state(i) x 2^i (a grayed box counts 2). At most
 // 2 x 255, so it always fits a 16-bit word.
 std::int16_t composed_value(const Boxes& boxes) {
@@ -80,17 +89,16 @@ bool FrmInterrupt::left_to_service_routine() {
 
 void FrmInterrupt::report(Status32 result) {
   const StatusCode status = to_status(result);
-  panel_.global().last_status.store(status);
-  error_code(status);
+  panel_.global().last_status.store(status, std::memory_order_release);
+  if (status != 0) error_code(status);
 }
 
-bool FrmInterrupt::poll_status_word(IrqItem item, CardTable<std::int16_t>& table,
-                                    std::int16_t& unslotted) {
-  const std::optional<std::size_t> slot = panel_.selected().slot;
-  std::int16_t cell = load_slot(table, slot);
-  const Status32 result = panel_.driver().QL60258_IRQ_status_read(card(), item, &cell);
-  if (slot) {
-    table[*slot].store(cell);
+bool FrmInterrupt::poll_status_word(const SelectedCard& current, IrqItem item,
+                                    CardTable<std::int16_t>& table, std::int16_t& unslotted) {
+  std::int16_t cell = load_slot(table, current.slot);
+  const Status32 result = panel_.driver().QL60258_IRQ_status_read(current.card, item, &cell);
+  if (current.slot) {
+    table[*current.slot].store(cell, std::memory_order_release);
   } else {
     unslotted = cell;
   }
@@ -98,27 +106,29 @@ bool FrmInterrupt::poll_status_word(IrqItem item, CardTable<std::int16_t>& table
   return to_status(result) == 0;
 }
 
-void FrmInterrupt::poll_status_words(bool slots_are_fresh, std::int16_t& dio_cell,
-                                     std::int16_t& tc_cell) {
+void FrmInterrupt::poll_status_words(const SelectedCard& current, bool slots_are_fresh,
+                                     std::int16_t& dio_cell, std::int16_t& tc_cell) {
   Global& g = panel_.global();
-  const std::optional<std::size_t> slot = panel_.selected().slot;
+  const std::optional<std::size_t> slot = current.slot;
   const bool unread = slot && g.irq_words_unread[*slot].exchange(0) != 0;
   if (!unread && (slots_are_fresh || left_to_service_routine())) return;
-  const bool dio_read = poll_status_word(kStatusDio, g.dio_irq_status, dio_cell);
-  const bool tc_read = poll_status_word(kStatusTc, g.tc_irq_status, tc_cell);
+  const bool dio_read = poll_status_word(current, kStatusDio, g.dio_irq_status, dio_cell);
+  const bool tc_read = poll_status_word(current, kStatusTc, g.tc_irq_status, tc_cell);
   // Raised again until a read gets through, however many ticks the card keeps refusing.
   if (unread && !(dio_read && tc_read)) g.irq_words_unread[*slot].store(1);
 }
 
-std::int16_t FrmInterrupt::shown_word(const CardTable<std::int16_t>& table,
-                                      std::int16_t unslotted) const {
-  const std::optional<std::size_t> slot = panel_.selected().slot;
-  return slot ? table[*slot].load() : unslotted;
+std::int16_t FrmInterrupt::shown_word(const SelectedCard& current,
+                                      const CardTable<std::int16_t>& table,
+                                      std::int16_t unslotted) {
+  return current.slot ? table[*current.slot].load() : unslotted;
 }
 
 void FrmInterrupt::show_status_labels(std::int16_t dio_word, std::int16_t tc_word) {
-  panel_.main().IRQ_label.set_caption("IRQ Status : " + hex_text(dio_word) + " (H)");
-  panel_.timer().tc_irq.set_caption("TC IRQ Status :" + hex_text(tc_word) + " (H)");
+  panel_.main().IRQ_label.set_caption(dio_word_text_.text_for(
+      dio_word, [](std::int16_t word) { return "IRQ Status : " + hex_text(word) + " (H)"; }));
+  panel_.timer().tc_irq.set_caption(tc_word_text_.text_for(
+      tc_word, [](std::int16_t word) { return "TC IRQ Status :" + hex_text(word) + " (H)"; }));
 }
 
 // ---- Error display
@@ -145,11 +155,13 @@ void FrmInterrupt::Read_irq() {
 
   // While the interrupt is linked the service routine keeps the slots up to date (and reading
   // would clear the words it has yet to see).
+  const SelectedCard current = panel_.selected();
   std::int16_t dio_cell = 0;
   std::int16_t tc_cell = 0;
-  poll_status_words(false, dio_cell, tc_cell);
-  show_status_labels(shown_word(g.dio_irq_status, dio_cell), shown_word(g.tc_irq_status, tc_cell));
-  t_s1.set_value(box_state(shown_word(g.tc_irq_status, tc_cell)));
+  poll_status_words(current, false, dio_cell, tc_cell);
+  show_status_labels(shown_word(current, g.dio_irq_status, dio_cell),
+                     shown_word(current, g.tc_irq_status, tc_cell));
+  t_s1.set_value(box_state(shown_word(current, g.tc_irq_status, tc_cell)));
   tc1.set_value(box_state(tc_mask));  // a change writes the TC mask back and clears t_s1
 
   // Every checked mask box that is cleared here writes the mask it leaves behind.
@@ -157,7 +169,7 @@ void FrmInterrupt::Read_irq() {
     in_status[i].set_value(kUnchecked);
     dio_in[i].set_value(kUnchecked);
   }
-  show_bits(in_status, shown_word(g.dio_irq_status, dio_cell));
+  show_bits(in_status, shown_word(current, g.dio_irq_status, dio_cell));
   show_bits(dio_in, dio_mask);
 
   std::int16_t polarity = 0;
@@ -228,8 +240,8 @@ void FrmInterrupt::enable_irq_Click() {
 
 void FrmInterrupt::Timer1_Timer() {
   Global& g = panel_.global();
-  for (auto& box : in_status) box->set_value(kUnchecked);
-
+  // The selector's text cannot change while this runs: it is read once.
+  const SelectedCard current = panel_.selected();
   std::int16_t dio_cell = 0;
   std::int16_t tc_cell = 0;
   // Taken and lowered in one step: an interrupt that raises the flag just after is seen by the
@@ -239,11 +251,12 @@ void FrmInterrupt::Timer1_Timer() {
   // while the current card is linked, as Read_irq does: reading them here would take (and clear)
   // an interrupt the card has latched but the driver's thread has not serviced yet, whose count
   // would then be lost.
-  poll_status_words(seen, dio_cell, tc_cell);
+  poll_status_words(current, seen, dio_cell, tc_cell);
 
-  show_bits(in_status, shown_word(g.dio_irq_status, dio_cell));
-  const std::int16_t tc_word = shown_word(g.tc_irq_status, tc_cell);
-  show_status_labels(shown_word(g.dio_irq_status, dio_cell), tc_word);
+  const std::int16_t dio_word = shown_word(current, g.dio_irq_status, dio_cell);
+  show_bits_in_cleared(in_status, dio_word);
+  const std::int16_t tc_word = shown_word(current, g.tc_irq_status, tc_cell);
+  show_status_labels(dio_word, tc_word);
   t_s1.set_value(tc_word == 1 ? kChecked : kUnchecked);
 }
 

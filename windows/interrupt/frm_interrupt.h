@@ -32,7 +32,9 @@
 
 #include <cstdint>
 
+#include "core/cached_text.h"
 #include "core/global_state.h"
+#include "core/selected_card.h"
 #include "core/status.h"
 #include "runtime/model/control_array.h"
 #include "runtime/model/controls.h"
@@ -108,23 +110,29 @@ class FrmInterrupt : public rt::Window {
   bool left_to_service_routine();
   // Stores a status in last_status and shows it through error_code.
   void report(Status32 result);
-  // Reads one status word of the current card through a cell that starts from the card's slot
-  // (so a failed read that leaves the cell alone keeps the slot's value) and stores the cell
-  // whole into the slot; reported. A card without a slot keeps the word in `unslotted` only.
-  // True when the read succeeded.
-  bool poll_status_word(IrqItem item, CardTable<std::int16_t>& table, std::int16_t& unslotted);
+  // Reads one status word of the current card (`current`, read once by the caller) through a cell
+  // that starts from the card's slot (so a failed read that leaves the cell alone keeps the
+  // slot's value) and stores the cell whole into the slot; reported. A card without a slot keeps
+  // the word in `unslotted` only. True when the read succeeded.
+  bool poll_status_word(const SelectedCard& current, IrqItem item, CardTable<std::int16_t>& table,
+                        std::int16_t& unslotted);
   // Reads both status words of the current card, unless `slots_are_fresh` or the service routine
   // keeps them (left_to_service_routine). Read all the same when the routine's own read of them
   // failed (irq_words_unread): the card then waits for that read before it raises another
   // interrupt, and nobody else would ever make it.
-  void poll_status_words(bool slots_are_fresh, std::int16_t& dio_cell, std::int16_t& tc_cell);
+  void poll_status_words(const SelectedCard& current, bool slots_are_fresh, std::int16_t& dio_cell,
+                         std::int16_t& tc_cell);
   // The status word to show: the current card's slot as it stands now, or for a card without a
   // slot the window's own cell.
-  std::int16_t shown_word(const CardTable<std::int16_t>& table, std::int16_t unslotted) const;
+  static std::int16_t shown_word(const SelectedCard& current, const CardTable<std::int16_t>& table,
+                                 std::int16_t unslotted);
   // Writes the status labels of the main and Timer windows.
   void show_status_labels(std::int16_t dio_word, std::int16_t tc_word);
 
   Panel& panel_;
+  // The status labels' captions, made again only when the words change.
+  CachedText<std::int16_t> dio_word_text_;
+  CachedText<std::int16_t> tc_word_text_;
 };
 
 }  // namespace ql

@@ -118,7 +118,7 @@ void FrmMain::scan_inputs() {
 void FrmMain::Timer1_Timer() {
   scan_inputs();
   const std::int32_t count = load_slot(panel_.global().dio_irq_count, panel_.selected().slot);
-  IRQ_cnt.set_caption("DIO IRQ Counter : " + dec_text(std::int64_t{count}));
+  IRQ_cnt.set_caption({"DIO IRQ Counter : ", dec_text(std::int64_t{count})});
 }
 
 void FrmMain::Timer2_Timer() {

@@ -179,17 +179,20 @@ void TcSimple::Timer1_Timer() {
   const CardNo card = g.card_no;
   CardDriver& driver = panel_.driver();
 
-  // A card number without a table slot has no count: it shows 0.
+  // A card number without a table slot has no count: it shows 0. The texts are made only when
+  // their values change (the counter stands still while the timer is stopped).
   const std::int32_t count = load_slot(g.tc_irq_count, card_slot(card));
-  TC_label.set_caption("TC Counter : " + dec_text(std::int64_t{count}));
+  TC_label.set_caption(count_text_.text_for(
+      count, [](std::int32_t value) { return "TC Counter : " + dec_text(std::int64_t{value}); }));
 
   std::int32_t counter = 0;
   report(to_status(driver.QL60258_TC_read(card, kTcTimer, &counter)));
-  Txt_current0.set_caption(plain_dec_text(read_range_lng(counter)));
+  Txt_current0.set_caption(counter_text_.text_for(
+      counter, [](std::int32_t value) { return plain_dec_text(read_range_lng(value)); }));
 
   std::int32_t time_constant = 0;
   report(to_status(driver.QL60258_TC_read(card, kTcPreload, &time_constant)));
-  t.set_caption(period_caption(time_constant));
+  t.set_caption(period_text_.text_for(time_constant, period_caption));
 }
 
 // ---- TC registers

@@ -44,8 +44,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "core/cached_text.h"
 #include "core/status.h"
 #include "runtime/model/controls.h"
 #include "runtime/model/window.h"
@@ -148,6 +151,10 @@ class TcSimple : public rt::Window {
   void message(std::string_view prompt);
 
   Panel& panel_;
+  // The monitor's texts, made again only when their values change.
+  CachedText<std::int32_t> count_text_;
+  CachedText<std::int32_t> counter_text_;
+  CachedText<std::int32_t> period_text_;
 };
 
 }  // namespace ql
