@@ -1,5 +1,9 @@
 // The driver's life (initial, close) and the delivery of interrupts to the linked routines.
+#include <pthread.h>
+
 #include <algorithm>
+#include <csignal>
+#include <utility>
 
 #include "simulator/simulated_cards.h"
 
@@ -12,6 +16,24 @@ constexpr std::int32_t kArgumentTcPending = 1 << 9;
 // A steady-clock sleep is cut into pieces no longer than this, so that a far-away due time never
 // overflows the wait.
 constexpr std::chrono::microseconds kLongestSleep = std::chrono::hours{1};
+
+// Starts `body` on a thread that never takes the signals a user sends to stop a program. A
+// program that asks its stop signals to end a run (the io tool, the self-test) sets a flag in its
+// handler; handled on this thread, which sleeps until the next event, the flag would still be
+// seen, but a runtime that holds a signal for the thread until its wait ends (ThreadSanitizer's)
+// would hold it for as long as no interrupt is due. The new thread inherits the mask in force
+// when it is made, so the signals are blocked here around its start.
+template <typename Body>
+std::thread thread_without_stop_signals(Body body) {
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stop_signals, signal);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &stop_signals, &before);
+  std::thread thread(std::move(body));
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
+}
 
 }  // namespace
 
@@ -33,7 +55,7 @@ Status32 SimulatedCards::QL60258_initial() {
   if (delivery_ == Delivery::Thread && !delivery_thread_.joinable()) {
     thread_exit_ = false;
     // The new thread waits for mutex_ until the id below is stored.
-    delivery_thread_ = std::thread([this] { delivery_loop(); });
+    delivery_thread_ = thread_without_stop_signals([this] { delivery_loop(); });
     delivery_thread_id_ = delivery_thread_.get_id();
   }
   return kSuccess;
