@@ -83,8 +83,8 @@ std::int32_t* FrmInterrupt::link_cell() const {
   return &panel_.global().irq_link_cell[*slot];
 }
 
-bool FrmInterrupt::left_to_service_routine() {
-  return link_status.value() != kUnchecked || panel_.irq_record().serviced(card());
+bool FrmInterrupt::left_to_service_routine(CardNo current) {
+  return link_status.value() != kUnchecked || panel_.irq_record().serviced(current);
 }
 
 void FrmInterrupt::report(Status32 result) {
@@ -110,8 +110,11 @@ void FrmInterrupt::poll_status_words(const SelectedCard& current, bool slots_are
                                      std::int16_t& dio_cell, std::int16_t& tc_cell) {
   Global& g = panel_.global();
   const std::optional<std::size_t> slot = current.slot;
-  const bool unread = slot && g.irq_words_unread[*slot].exchange(0) != 0;
-  if (!unread && (slots_are_fresh || left_to_service_routine())) return;
+  // Looked at before it is taken: the flag is almost always down, and a plain load costs the
+  // refresh far less than the locked exchange.
+  const bool unread = slot && g.irq_words_unread[*slot].load(std::memory_order_relaxed) != 0 &&
+                      g.irq_words_unread[*slot].exchange(0) != 0;
+  if (!unread && (slots_are_fresh || left_to_service_routine(current.card))) return;
   const bool dio_read = poll_status_word(current, kStatusDio, g.dio_irq_status, dio_cell);
   const bool tc_read = poll_status_word(current, kStatusTc, g.tc_irq_status, tc_cell);
   // Raised again until a read gets through, however many ticks the card keeps refusing.
@@ -244,9 +247,10 @@ void FrmInterrupt::Timer1_Timer() {
   const SelectedCard current = panel_.selected();
   std::int16_t dio_cell = 0;
   std::int16_t tc_cell = 0;
-  // Taken and lowered in one step: an interrupt that raises the flag just after is seen by the
-  // next tick instead of being erased.
-  const bool seen = g.irq_seen.exchange(0) != 0;
+  // Taken and lowered in one step, so an interrupt that raises the flag just after is seen by the
+  // next tick instead of being erased; a plain look comes first, since a flag that is down (the
+  // usual case) needs no locked exchange.
+  const bool seen = g.irq_seen.load(std::memory_order_relaxed) != 0 && g.irq_seen.exchange(0) != 0;
   // After an interrupt the service routine has stored fresh words: those are shown. So they are
   // while the current card is linked, as Read_irq does: reading them here would take (and clear)
   // an interrupt the card has latched but the driver's thread has not serviced yet, whose count

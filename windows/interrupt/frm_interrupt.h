@@ -107,7 +107,7 @@ class FrmInterrupt : public rt::Window {
   // not read (and so clear) its status words: link_status is checked, or the panel has linked and
   // enabled the card and not disabled it since (IrqRecord; a window created afresh after its close
   // box shows link_status unchecked while the card stays linked).
-  bool left_to_service_routine();
+  bool left_to_service_routine(CardNo current);
   // Stores a status in last_status and shows it through error_code.
   void report(Status32 result);
   // Reads one status word of the current card (`current`, read once by the caller) through a cell
