@@ -38,6 +38,17 @@ using namespace std::chrono_literals;
 // link's own bound.
 constexpr auto kHold = 300ms;
 
+// A session log in memory over `driver`, as the program opens one over its trace.
+std::unique_ptr<session_log::SessionLog> memory_log(CardDriver& driver,
+                                                    test::VirtualLogClock& log_clock) {
+  auto opened = session_log::SessionLog::over(
+      std::make_unique<test::MemoryRowSink>(std::make_shared<test::RowStore>()), driver,
+      {"ql60258-panel", "test", "simulated cards"}, log_clock);
+  // A test that cannot open its log stops here (the value of a failed result throws).
+  if (!opened) ADD_FAILURE() << opened.error().message;
+  return std::move(opened).value();
+}
+
 // A trace sink that holds the first line of the interrupt routine's thread inside the trace (the
 // call is then under way in every decorator) until the panel's driver link has begun to end, and
 // then until the test says the end is over or kHold has passed.
@@ -77,11 +88,7 @@ TEST(ProgramEnd, WaitsForTheInterruptRoutineBeforeTheDriverStackGoesAway) {
   HoldingSink sink;
   TracingDriver tracing(cards, sink);
   test::VirtualLogClock log_clock(window_clock);
-  auto opened = session_log::SessionLog::over(
-      std::make_unique<test::MemoryRowSink>(std::make_shared<test::RowStore>()), tracing,
-      {"ql60258-panel", "test", "simulated cards"}, log_clock);
-  ASSERT_TRUE(opened.ok());
-  const std::unique_ptr<session_log::SessionLog> log = std::move(opened).value();
+  const std::unique_ptr<session_log::SessionLog> log = memory_log(tracing, log_clock);
   std::optional<PanelAssembly> assembly(std::in_place, window_clock, messages, log->driver());
   Panel& panel = assembly->panel();
   ASSERT_TRUE(assembly->start());
@@ -132,11 +139,7 @@ TEST(ProgramEnd, EndsCleanlyWhileTheCardsStormOnTheirOwnThread) {
     CountingSink sink;
     TracingDriver tracing(cards, sink);
     test::VirtualLogClock log_clock(window_clock);
-    auto opened = session_log::SessionLog::over(
-        std::make_unique<test::MemoryRowSink>(std::make_shared<test::RowStore>()), tracing,
-        {"ql60258-panel", "test", "simulated cards"}, log_clock);
-    ASSERT_TRUE(opened.ok());
-    const std::unique_ptr<session_log::SessionLog> log = std::move(opened).value();
+    const std::unique_ptr<session_log::SessionLog> log = memory_log(tracing, log_clock);
     PanelAssembly assembly(window_clock, messages, log->driver());
     Panel& panel = assembly.panel();
     ASSERT_TRUE(assembly.start());
